@@ -1,0 +1,6 @@
+#include "app/moApplication.h"
+
+int main(int argc, char** argv) {
+    moApplication application;
+    return application.run(argc, argv);
+}

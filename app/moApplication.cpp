@@ -1,0 +1,135 @@
+#include "app/moApplication.h"
+
+#include "app/moConfig.h"
+#include "app/moOptions.h"
+#include "core/moDebugLog.h"
+#include "core/moFrameTimer.h"
+#include "core/moGlobals.h"
+#include "core/moManager.h"
+#include "render/device/moDevice.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr const char* windowTitle = "Morrowlight - Schattenlauf";
+constexpr int largestWindowSide = 16384;
+
+bool checkSide(const char* name, int value) {
+    if (value >= 1 && value <= largestWindowSide)
+        return true;
+    std::fprintf(stderr, "morrowlight: %s %d is not a possible window size (1..%d)\n", name, value,
+                 largestWindowSide);
+    return false;
+}
+
+} // namespace
+
+moApplication::moApplication() = default;
+
+moApplication::~moApplication() {
+    if (getFramework() == this)
+        setFramework(nullptr);
+}
+
+int moApplication::run(int argc, const char* const* argv) {
+    moOptions options;
+    std::string error;
+    if (!parseOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "morrowlight: %s\n", error.c_str());
+        return exitUsage;
+    }
+    if (options.help) {
+        std::fputs(optionsUsage(), stdout);
+        return exitOk;
+    }
+    if (options.log || debugLogRequestedByEnvironment())
+        enableDebugLogToStderr();
+
+    moConfig config;
+    if (!readConfig("config.xml", config, &error)) {
+        debugLog("Error loading config.xml file!");
+        std::fprintf(stderr, "morrowlight: cannot read config.xml: %s\n", error.c_str());
+        return exitConfigUnreadable;
+    }
+    if (options.width != 0) {
+        config.width = options.width;
+        config.height = options.height;
+    }
+    if (options.fullscreen.has_value())
+        config.fullscreen = *options.fullscreen;
+    if (!checkSide("width", config.width) || !checkSide("height", config.height))
+        return exitUsage;
+    if (options.fixedFrameTime > 0.0f)
+        setFixedFrameTime(options.fixedFrameTime);
+
+    moWindowSettings settings;
+    settings.title = windowTitle;
+    settings.width = config.width;
+    settings.height = config.height;
+    settings.fullscreen = config.fullscreen;
+    settings.headless = options.headless;
+    settings.glDebug = options.glDebug;
+    if (!window_.open(settings, error)) {
+        std::fprintf(stderr, "morrowlight: %s\n", error.c_str());
+        return exitNoDevice;
+    }
+    if (!options.headless && window_.isOffscreen())
+        std::fprintf(stderr, "morrowlight: no display found, running without a visible window\n");
+    if (!moDevice::isContextAcceptable(error)) {
+        std::fprintf(stderr, "morrowlight: %s\n", error.c_str());
+        return exitNoDevice;
+    }
+    if (options.glDebug && !moDevice::enableDebugOutput())
+        std::fprintf(stderr, "morrowlight: the OpenGL context has no debug output\n");
+    device_ = std::make_unique<moDevice>(config.width, config.height, &window_);
+    if (!device_->create(error)) {
+        std::fprintf(stderr, "morrowlight: %s\n", error.c_str());
+        return exitNoDevice;
+    }
+    setFramework(this);
+    screenWidth = config.width;
+    screenHeight = config.height;
+    // The scene set-up and the demo command join the main queue here.
+
+    moManager* manager = moManager::getInstance();
+    long long frames = 0;
+    while (!closeRequested_) {
+        window_.pollEvents(*this);
+        if (closeRequested_)
+            break;
+        onFrameRender();
+        device_->Present();
+        ++frames;
+        if (options.frames > 0 && frames >= options.frames)
+            break;
+    }
+
+    manager->shutdown();
+    int exitCode = exitOk;
+    if (options.glDebug && moDevice::getGlErrorCount() > 0) {
+        std::fprintf(stderr, "morrowlight: %lld OpenGL errors\n", moDevice::getGlErrorCount());
+        exitCode = exitGlErrors;
+    }
+    setFramework(nullptr);
+    device_.reset();
+    window_.close();
+    moManager::destroyInstance();
+    return exitCode;
+}
+
+void moApplication::onFrameRender() {
+    device_->Clear(moDevice::clearTarget | moDevice::clearZBuffer, 0x00000000u, 1.0f, 0);
+    moManager::getInstance()->update();
+}
+
+void moApplication::onKey(int virtualKey, bool down, bool alt) {
+    keyState[virtualKey & 0xff] = down;
+    if (!down)
+        return;
+    if (virtualKey == 0x1B)
+        closeRequested_ = true;
+    else if (virtualKey == 0x0D && alt)
+        window_.toggleFullscreen();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/moWindow.h"
+#include "core/moFramework.h"
+
+#include <memory>
+
+class moDevice;
+
+// Process exit codes of the program.
+enum moExitCode : int {
+    exitOk = 0,
+    exitConfigUnreadable = -1, // seen by the shell as 255
+    exitUsage = 2,             // bad option, or a window size no window can have
+    exitNoDevice = 3,          // no window, or no OpenGL 4.5 core context
+    exitGlErrors = 4,          // OpenGL reported errors in a --gl-debug run
+};
+
+// The program: reads the configuration, opens the window and the device, runs
+// the frame loop until the window closes, and tears down in order.
+class moApplication final : public moFramework, private moWindow::Handler {
+public:
+    moApplication();
+    ~moApplication();
+    moApplication(const moApplication&) = delete;
+    moApplication& operator=(const moApplication&) = delete;
+
+    int run(int argc, const char* const* argv);
+
+    moDevice* getDevice() override { return device_.get(); }
+    void requestClose() override { closeRequested_ = true; }
+
+private:
+    // Once per frame: clear, then the manager's update.
+    void onFrameRender();
+    void onKey(int virtualKey, bool down, bool alt) override;
+    void onCloseRequested() override { closeRequested_ = true; }
+
+    moWindow window_;
+    std::unique_ptr<moDevice> device_;
+    bool closeRequested_ = false;
+};

@@ -1,0 +1,23 @@
+// The program's long-lived objects that exist before main, defined in one
+// translation unit so that they are constructed in this order (and destroyed in
+// the reverse order). The order of the listeners fixes the order in which the
+// stores are emptied on EV_SHUTDOWN.
+
+#include "core/moResourceManagers.h"
+#include "input/moControllerInput.h"
+
+// (the global lists of parallax and volume materials come first)
+moResourceManager<moLight> lightManager; // creates the manager singleton
+// (the sound manager object)
+moResourceManager<moSpline> splineManager;
+moResourceManager<moAnimationCurve> animationCurveManager;
+// (the type registry is built on first use, before any engine object)
+moControllerInput controllerInput;
+moResourceManager<moCubeMapTexture> cubeMapManager;
+moResourceManager<moMesh> meshManager;
+moResourceManager<moNode> nodeManager;
+moResourceManager<moScene> sceneManager;
+// (the shader factory)
+moResourceManager<moTexture> textureManager;
+moResourceManager<moAMaterial> materialManager;
+moResourceManager<moATransformation> transformationManager;

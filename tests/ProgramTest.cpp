@@ -1,0 +1,134 @@
+// Runs the real program as a user would, in a scratch working directory.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#ifndef MORROWLIGHT_PROGRAM
+#error "MORROWLIGHT_PROGRAM must name the program under test"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int exitCode;
+    std::string err;
+    std::string out;
+};
+
+Outcome run(const fs::path& dir, std::vector<std::string> args) {
+    const fs::path errPath = dir / "stderr.txt", outPath = dir / "stdout.txt";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0)
+            _exit(126);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(err, 2);
+        dup2(out, 1);
+        const int nul = open("/dev/null", O_RDONLY);
+        dup2(nul, 0);
+        std::vector<char*> argv;
+        static std::string program = MORROWLIGHT_PROGRAM;
+        argv.push_back(program.data());
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    auto slurp = [](const fs::path& p) {
+        std::ifstream in(p);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), slurp(errPath),
+            slurp(outPath)};
+}
+
+class ProgramTest : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::path(testing::TempDir()) /
+               ("morrowlight_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    void writeConfig(const std::string& xml) { std::ofstream(dir_ / "config.xml") << xml; }
+
+    fs::path dir_;
+};
+
+const char* smallConfig = "<config><width>160</width><height>90</height><fullscreen>0</fullscreen></config>";
+
+} // namespace
+
+TEST_F(ProgramTest, RunsThreeHeadlessFramesBesideAValidConfig) {
+    writeConfig(smallConfig);
+    const Outcome o = run(dir_, {"--headless", "--frames", "3", "--gl-debug"});
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(o.err.find("OpenGL error"), std::string::npos) << o.err;
+}
+
+TEST_F(ProgramTest, FixedFrameTimeAndSizeOverrideRun) {
+    writeConfig("<config/>");
+    const Outcome o = run(dir_, {"--headless", "--frames", "2", "--size", "64x48",
+                                 "--fixed-frame-time", "0.02", "--fullscreen"});
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+}
+
+TEST_F(ProgramTest, WithoutConfigExitsMinusOneBeforeAnyWindow) {
+    const Outcome o = run(dir_, {"--headless", "--frames", "3"});
+    EXPECT_EQ(o.exitCode, 255);
+    EXPECT_NE(o.err.find("config.xml"), std::string::npos) << o.err;
+    // The spec'd diagnostic reaches the log sink when asked for.
+    const Outcome logged = run(dir_, {"--log"});
+    EXPECT_EQ(logged.exitCode, 255);
+    EXPECT_NE(logged.err.find("Error loading config.xml file!"), std::string::npos) << logged.err;
+}
+
+TEST_F(ProgramTest, MalformedConfigExitsMinusOne) {
+    writeConfig("<config><width>800</config>");
+    EXPECT_EQ(run(dir_, {"--headless", "--frames", "1"}).exitCode, 255);
+}
+
+TEST_F(ProgramTest, ImpossibleWindowSizesAreRefusedByValue) {
+    for (const char* width : {"0", "-640", "16385"}) {
+        writeConfig(std::string("<config><width>") + width + "</width></config>");
+        const Outcome o = run(dir_, {"--headless", "--frames", "1"});
+        EXPECT_EQ(o.exitCode, 2) << width;
+        EXPECT_NE(o.err.find(std::string("width ") + width), std::string::npos) << o.err;
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+    }
+}
+
+TEST_F(ProgramTest, BadOptionsExitTwoWithOneLine) {
+    writeConfig(smallConfig);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--nope"}, {"--frames", "zero"}, {"--size"}}) {
+        const Outcome o = run(dir_, args);
+        EXPECT_EQ(o.exitCode, 2) << args[0];
+        EXPECT_NE(o.err.find(args[0]), std::string::npos) << o.err;
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+    }
+}
+
+TEST_F(ProgramTest, HelpNeedsNoConfig) {
+    const Outcome o = run(dir_, {"--help"});
+    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_NE(o.out.find("--headless"), std::string::npos);
+    EXPECT_NE(o.out.find("--fixed-frame-time"), std::string::npos);
+}

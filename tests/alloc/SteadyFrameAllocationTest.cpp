@@ -1,0 +1,104 @@
+// Counts heap allocations over steady frames of the manager and its queues.
+// Built as its own program because it replaces the global operator new.
+#include "core/moCommandQueue.h"
+#include "core/moEvent.h"
+#include "core/moIManagerListener.h"
+#include "core/moManager.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+void* operator new(std::size_t size) {
+    ++allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+// Re-inserts itself every frame into the queue it belongs to.
+class Recurring : public moACommand {
+public:
+    explicit Recurring(moCommandQueue* home) : home_(home) {}
+    void execute() override {
+        if (helper != nullptr)
+            home_->addCommand(helper, false); // a same-frame insertion
+        home_->addCommand(this, true);
+    }
+    moACommand* helper = nullptr;
+
+private:
+    moCommandQueue* home_;
+};
+
+class Once : public moACommand {
+public:
+    void execute() override {}
+};
+
+// A nested queue driven the way a scene drives its queues.
+class SceneLike : public moACommand {
+public:
+    void execute() override {
+        queue.execute();
+        queue.clearCurrent();
+        queue.swapQueues();
+        moManager::getInstance()->addCommand(this, true);
+    }
+    moCommandQueue queue;
+};
+
+struct CountingListener : moIManagerListener {
+    void handleEvent(moManagerEvent* event) override { seen += event->getEventId(); }
+    long seen = 0;
+};
+
+} // namespace
+
+TEST(SteadyFrame, ManagerAndQueuesAllocateNothing) {
+    moManager* manager = moManager::getInstance();
+    std::vector<std::unique_ptr<Recurring>> commands;
+    std::vector<std::unique_ptr<Once>> helpers;
+    SceneLike scene;
+    std::vector<std::unique_ptr<CountingListener>> listeners;
+    for (int i = 0; i < 40; ++i) {
+        listeners.push_back(std::make_unique<CountingListener>());
+        manager->addManager(listeners.back().get());
+    }
+    for (int i = 0; i < 200; ++i) {
+        moCommandQueue* home = i % 2 == 0 ? &manager->getMainQueue() : &scene.queue;
+        commands.push_back(std::make_unique<Recurring>(home));
+        commands.back()->setPriority((i * 7919) % 23 - 11);
+        if (i % 5 == 0) {
+            helpers.push_back(std::make_unique<Once>());
+            commands.back()->helper = helpers.back().get();
+        }
+        home->addCommand(commands.back().get(), false);
+    }
+    manager->addCommand(&scene, false);
+
+    for (int frame = 0; frame < 5; ++frame) // heaps grow to their working size
+        manager->update();
+    const long before = allocations.load();
+    for (int frame = 0; frame < 200; ++frame)
+        manager->update();
+    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(listeners.front()->seen, 205); // EV_FRAME_END is 1
+
+    for (auto& l : listeners)
+        manager->removeManager(l.get());
+    manager->getMainQueue().swapQueues();
+    manager->getMainQueue().clearCurrent();
+}
