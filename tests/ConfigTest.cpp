@@ -48,6 +48,8 @@ const ConfigCase configCases[] = {
     {"huge value saturates", "<c><width>99999999999</width></c>", true, INT_MAX, 768, false},
 };
 
+void PrintTo(const ConfigCase& c, std::ostream* os) { *os << c.name; }
+
 class ConfigTableTest : public testing::TestWithParam<ConfigCase> {};
 
 } // namespace
