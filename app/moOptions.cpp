@@ -56,7 +56,10 @@ bool parseOptions(int argc, const char* const* argv, moOptions& options, std::st
         const std::string_view option(argv[i]);
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         auto needValue = [&](const char* what) {
-            error = std::string(option) + ": " + (value == nullptr ? "missing value" : "bad value '" + std::string(value) + "'") + ", expected " + what;
+            error =
+                std::string(option) + ": " +
+                (value == nullptr ? "missing value" : "bad value '" + std::string(value) + "'") +
+                ", expected " + what;
             return false;
         };
         if (option == "--help" || option == "-h") {

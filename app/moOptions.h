@@ -7,13 +7,13 @@
 // frame loop; these only change how it starts, paces and ends.
 struct moOptions {
     bool help = false;
-    bool headless = false;           // no visible window (SDL offscreen driver)
-    long long frames = 0;            // stop after this many frames (0: run until closed)
-    float fixedFrameTime = 0.0f;     // every measured frame lasts this long (0: real time)
-    int width = 0, height = 0;       // override config.xml when non-zero
-    std::optional<bool> fullscreen;  // override config.xml when set
-    bool log = false;                // debug log to stderr
-    bool glDebug = false;            // debug GL context, GL errors counted and fatal
+    bool headless = false;          // no visible window (SDL offscreen driver)
+    long long frames = 0;           // stop after this many frames (0: run until closed)
+    float fixedFrameTime = 0.0f;    // every measured frame lasts this long (0: real time)
+    int width = 0, height = 0;      // override config.xml when non-zero
+    std::optional<bool> fullscreen; // override config.xml when set
+    bool log = false;               // debug log to stderr
+    bool glDebug = false;           // debug GL context, GL errors counted and fatal
 };
 
 // Parses argv[1..]. On failure answers false with one line in `error` that

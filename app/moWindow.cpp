@@ -6,7 +6,9 @@
 
 #include <cstring>
 
-moWindow::~moWindow() { close(); }
+moWindow::~moWindow() {
+    close();
+}
 
 bool moWindow::open(const moWindowSettings& settings, std::string& error) {
     if (settings.headless)
@@ -102,7 +104,8 @@ void moWindow::pollEvents(Handler& handler) {
         case SDL_KEYUP: {
             const int key = virtualKeyFromSdl(event.key.keysym.sym);
             if (key != 0)
-                handler.onKey(key, event.type == SDL_KEYDOWN, (event.key.keysym.mod & KMOD_ALT) != 0);
+                handler.onKey(key, event.type == SDL_KEYDOWN,
+                              (event.key.keysym.mod & KMOD_ALT) != 0);
             break;
         }
         default:
@@ -115,4 +118,6 @@ void moWindow::getDrawableSize(int& width, int& height) {
     SDL_GL_GetDrawableSize(window_, &width, &height);
 }
 
-void moWindow::swapBuffers() { SDL_GL_SwapWindow(window_); }
+void moWindow::swapBuffers() {
+    SDL_GL_SwapWindow(window_);
+}

@@ -41,10 +41,12 @@ struct moClassRegistration {
 #define MO_REGISTERED_CLASS(Class, Parent)                                                         \
 public:                                                                                            \
     static inline int classId = 0;                                                                 \
-    moType* getType() const override { return getTypeById(Class::classId); }                      \
+    moType* getType() const override {                                                             \
+        return getTypeById(Class::classId);                                                        \
+    }                                                                                              \
                                                                                                    \
 private:                                                                                           \
-    [[no_unique_address]] moClassRegistration moRegistration_{this, #Class, #Parent,             \
+    [[no_unique_address]] moClassRegistration moRegistration_{this, #Class, #Parent,               \
                                                               Class::classId};
 
 // Kind test: is the object of class C or of a class derived from it? A class that

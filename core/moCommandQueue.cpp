@@ -44,7 +44,9 @@ void moCommandQueue::execute() {
     }
 }
 
-void moCommandQueue::clearCurrent() { current_.entries.clear(); }
+void moCommandQueue::clearCurrent() {
+    current_.entries.clear();
+}
 
 void moCommandQueue::swapQueues() {
     std::swap(current_, next_);

@@ -23,7 +23,9 @@ void setDebugLogSink(moDebugLogSink sink, void* context) {
     currentContext = context;
 }
 
-void enableDebugLogToStderr() { setDebugLogSink(stderrSink); }
+void enableDebugLogToStderr() {
+    setDebugLogSink(stderrSink);
+}
 
 bool debugLogRequestedByEnvironment() {
     const char* value = std::getenv("MORROWLIGHT_LOG");

@@ -26,12 +26,15 @@ float readFrameTimer() {
     if (fixedFrameTime > 0.0f)
         return fixedFrameTime;
     const auto elapsed = static_cast<std::int64_t>(currentReading - previousReading);
-    return static_cast<float>(static_cast<double>(elapsed) /
-                              static_cast<double>(counterFrequency));
+    return static_cast<float>(static_cast<double>(elapsed) / static_cast<double>(counterFrequency));
 }
 
-void setFixedFrameTime(float seconds) { fixedFrameTime = seconds > 0.0f ? seconds : 0.0f; }
-float getFixedFrameTime() { return fixedFrameTime; }
+void setFixedFrameTime(float seconds) {
+    fixedFrameTime = seconds > 0.0f ? seconds : 0.0f;
+}
+float getFixedFrameTime() {
+    return fixedFrameTime;
+}
 
 void resetFrameTimer() {
     firstCall = true;

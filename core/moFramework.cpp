@@ -4,5 +4,9 @@ namespace {
 moFramework* hostingFramework = nullptr;
 }
 
-moFramework* getFramework() { return hostingFramework; }
-void setFramework(moFramework* framework) { hostingFramework = framework; }
+moFramework* getFramework() {
+    return hostingFramework;
+}
+void setFramework(moFramework* framework) {
+    hostingFramework = framework;
+}

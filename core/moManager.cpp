@@ -20,7 +20,9 @@ moManager* moManager::getInstance() {
     return instance_;
 }
 
-moManager* moManager::existingInstance() { return instance_; }
+moManager* moManager::existingInstance() {
+    return instance_;
+}
 
 void moManager::destroyInstance() {
     delete instance_;

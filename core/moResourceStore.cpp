@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <utility>
 
-moResourceStore::moResourceStore() { moManager::getInstance()->addManager(&listener_); }
+moResourceStore::moResourceStore() {
+    moManager::getInstance()->addManager(&listener_);
+}
 
 moResourceStore::~moResourceStore() {
     // Static stores outlive the manager; a store destroyed earlier (a local one)

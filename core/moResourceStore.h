@@ -17,8 +17,8 @@ class moResourceStore {
 public:
     struct Entry {
         std::string key;
-        void* object;  // the object as the typed front end stored it
-        moBase* base;  // the same object as an engine object (null for null)
+        void* object; // the object as the typed front end stored it
+        moBase* base; // the same object as an engine object (null for null)
         int handOutCount;
         bool owned;
     };

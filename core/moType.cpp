@@ -51,6 +51,10 @@ moType* getTypeById(int id) {
     return records[static_cast<std::size_t>(id)].get();
 }
 
-void clearTypeRegistry() { registry().clear(); }
+void clearTypeRegistry() {
+    registry().clear();
+}
 
-int typeRegistrySize() { return static_cast<int>(registry().size()); }
+int typeRegistrySize() {
+    return static_cast<int>(registry().size());
+}

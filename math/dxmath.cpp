@@ -157,16 +157,17 @@ Vec4* vec3Transform(Vec4* out, const Vec3* v, const Matrix* m) {
 }
 
 Vec4* vec4Transform(Vec4* out, const Vec4* v, const Matrix* m) {
-    const Vec4 r{
-        v->x * m->m[0][0] + v->y * m->m[1][0] + v->z * m->m[2][0] + v->w * m->m[3][0],
-        v->x * m->m[0][1] + v->y * m->m[1][1] + v->z * m->m[2][1] + v->w * m->m[3][1],
-        v->x * m->m[0][2] + v->y * m->m[1][2] + v->z * m->m[2][2] + v->w * m->m[3][2],
-        v->x * m->m[0][3] + v->y * m->m[1][3] + v->z * m->m[2][3] + v->w * m->m[3][3]};
+    const Vec4 r{v->x * m->m[0][0] + v->y * m->m[1][0] + v->z * m->m[2][0] + v->w * m->m[3][0],
+                 v->x * m->m[0][1] + v->y * m->m[1][1] + v->z * m->m[2][1] + v->w * m->m[3][1],
+                 v->x * m->m[0][2] + v->y * m->m[1][2] + v->z * m->m[2][2] + v->w * m->m[3][2],
+                 v->x * m->m[0][3] + v->y * m->m[1][3] + v->z * m->m[2][3] + v->w * m->m[3][3]};
     *out = r;
     return out;
 }
 
-float vec3Dot(const Vec3* a, const Vec3* b) { return a->x * b->x + a->y * b->y + a->z * b->z; }
+float vec3Dot(const Vec3* a, const Vec3* b) {
+    return a->x * b->x + a->y * b->y + a->z * b->z;
+}
 
 Vec3* vec3Cross(Vec3* out, const Vec3* a, const Vec3* b) {
     const Vec3 r{a->y * b->z - a->z * b->y, a->z * b->x - a->x * b->z, a->x * b->y - a->y * b->x};
@@ -174,7 +175,9 @@ Vec3* vec3Cross(Vec3* out, const Vec3* a, const Vec3* b) {
     return out;
 }
 
-float vec3Length(const Vec3* v) { return std::sqrt(vec3Dot(v, v)); }
+float vec3Length(const Vec3* v) {
+    return std::sqrt(vec3Dot(v, v));
+}
 
 Vec3* vec3Normalize(Vec3* out, const Vec3* v) {
     const float length = vec3Length(v);
@@ -196,14 +199,16 @@ float catmullRom(float p0, float p1, float p2, float p3, float s) {
 
 Vec2* vec2CatmullRom(Vec2* out, const Vec2* v0, const Vec2* v1, const Vec2* v2, const Vec2* v3,
                      float s) {
-    *out = Vec2{catmullRom(v0->x, v1->x, v2->x, v3->x, s), catmullRom(v0->y, v1->y, v2->y, v3->y, s)};
+    *out =
+        Vec2{catmullRom(v0->x, v1->x, v2->x, v3->x, s), catmullRom(v0->y, v1->y, v2->y, v3->y, s)};
     return out;
 }
 
 Vec3* vec3CatmullRom(Vec3* out, const Vec3* v0, const Vec3* v1, const Vec3* v2, const Vec3* v3,
                      float s) {
-    *out = Vec3{catmullRom(v0->x, v1->x, v2->x, v3->x, s), catmullRom(v0->y, v1->y, v2->y, v3->y, s),
-                catmullRom(v0->z, v1->z, v2->z, v3->z, s)};
+    *out =
+        Vec3{catmullRom(v0->x, v1->x, v2->x, v3->x, s), catmullRom(v0->y, v1->y, v2->y, v3->y, s),
+             catmullRom(v0->z, v1->z, v2->z, v3->z, s)};
     return out;
 }
 

@@ -3,7 +3,9 @@
 #include "math/moVec3.h"
 #include "math/moVec4.h"
 
-void moMatrix::setIdentity() { dx::matrixIdentity(&matrix); }
+void moMatrix::setIdentity() {
+    dx::matrixIdentity(&matrix);
+}
 
 void moMatrix::postMultiply(const dx::Matrix& x) {
     const dx::Matrix copy = matrix;
@@ -15,7 +17,9 @@ void moMatrix::translate(float x, float y, float z) {
     postMultiply(*dx::matrixTranslation(&t, x, y, z));
 }
 
-void moMatrix::translate(moVec3 v) { translate(v.x, v.y, v.z); }
+void moMatrix::translate(moVec3 v) {
+    translate(v.x, v.y, v.z);
+}
 
 void moMatrix::rotateX(float angle) {
     dx::Matrix r;
@@ -39,9 +43,15 @@ void moMatrix::scaleAxis(int axis, float s) {
     postMultiply(x);
 }
 
-void moMatrix::scaleX(float s) { scaleAxis(0, s); }
-void moMatrix::scaleY(float s) { scaleAxis(1, s); }
-void moMatrix::scaleZ(float s) { scaleAxis(2, s); }
+void moMatrix::scaleX(float s) {
+    scaleAxis(0, s);
+}
+void moMatrix::scaleY(float s) {
+    scaleAxis(1, s);
+}
+void moMatrix::scaleZ(float s) {
+    scaleAxis(2, s);
+}
 
 void moMatrix::transformPoint(moVec3& out, const moVec3& p) const {
     const dx::Vec3 in = p.value();

@@ -24,12 +24,18 @@ void moVec3::normalize() {
     z *= reciprocal;
 }
 
-float moVec3::length() const { return std::sqrt(x * x + y * y + z * z); }
+float moVec3::length() const {
+    return std::sqrt(x * x + y * y + z * z);
+}
 
-float moVec3::dot(const moVec3& v) const { return x * v.x + y * v.y + z * v.z; }
+float moVec3::dot(const moVec3& v) const {
+    return x * v.x + y * v.y + z * v.z;
+}
 
 moVec3 moVec3::cross(const moVec3& v) const {
     return {y * v.z - z * v.y, z * v.x - x * v.z, x * v.y - y * v.x};
 }
 
-moVec3 moVec3::divideComponents(const moVec3& v) const { return {x / v.x, y / v.y, z / v.z}; }
+moVec3 moVec3::divideComponents(const moVec3& v) const {
+    return {x / v.x, y / v.y, z / v.z};
+}

@@ -25,8 +25,9 @@ const ConfigCase configCases[] = {
     {"missing file", nullptr, false, 0, 0, false},
     {"not well-formed", "<config><width>800</config>", false, 0, 0, false},
     {"empty file", "", false, 0, 0, false},
-    {"example", "<config><width>1280</width><height>720</height><fullscreen>0</fullscreen></config>",
-     true, 1280, 720, false},
+    {"example",
+     "<config><width>1280</width><height>720</height><fullscreen>0</fullscreen></config>", true,
+     1280, 720, false},
     {"root without children", "<config/>", true, 1024, 768, false},
     {"root name does not matter", "<anything><width>640</width></anything>", true, 640, 768, false},
     {"fullscreen 1", "<c><fullscreen>1</fullscreen></c>", true, 1024, 768, true},
@@ -37,8 +38,8 @@ const ConfigCase configCases[] = {
     {"negative", "<c><height>-5</height></c>", true, 1024, -5, false},
     {"no digits", "<c><width>wide</width></c>", true, 0, 768, false},
     {"other names and comments skipped",
-     "<c><!-- size --><depth>32</depth><Width>1</Width><width>900</width>text</c>", true, 900,
-     768, false},
+     "<c><!-- size --><depth>32</depth><Width>1</Width><width>900</width>text</c>", true, 900, 768,
+     false},
     {"later element wins", "<c><width>800</width><width>1600</width></c>", true, 1600, 768, false},
     {"element without child counts as absent", "<c><width/><height></height></c>", true, 1024, 768,
      false},
@@ -48,7 +49,9 @@ const ConfigCase configCases[] = {
     {"huge value saturates", "<c><width>99999999999</width></c>", true, INT_MAX, 768, false},
 };
 
-void PrintTo(const ConfigCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ConfigCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ConfigTableTest : public testing::TestWithParam<ConfigCase> {};
 
@@ -85,9 +88,17 @@ TEST(ConfigInteger, ConvertsLikeADecimalPrefix) {
         const char* text;
         int value;
     };
-    const Case cases[] = {{"42", 42},     {"  \t\n7", 7},  {"-12x", -12}, {"+3", 3},
-                          {"", 0},        {"-", 0},        {"x5", 0},     {"0012", 12},
-                          {"- 4", 0},     {"2147483647", INT_MAX}, {"-2147483648", INT_MIN},
+    const Case cases[] = {{"42", 42},
+                          {"  \t\n7", 7},
+                          {"-12x", -12},
+                          {"+3", 3},
+                          {"", 0},
+                          {"-", 0},
+                          {"x5", 0},
+                          {"0012", 12},
+                          {"- 4", 0},
+                          {"2147483647", INT_MAX},
+                          {"-2147483648", INT_MIN},
                           {"-99999999999999999999", INT_MIN}};
     for (const Case& c : cases)
         EXPECT_EQ(parseConfigInteger(c.text), c.value) << '"' << c.text << '"';

@@ -25,8 +25,9 @@ TEST(ControllerInput, MapsTriggersAndSticksWithoutDeadZone) {
         state.gamepad.thumbLY = 12345; // not read
         state.gamepad.buttons = 0xffff;
         controller.update(&state);
-        const float actual[5] = {controllerRightTrigger, controllerLeftTrigger, controllerLeftStickX,
-                                 controllerRightStickX, controllerRightStickY};
+        const float actual[5] = {controllerRightTrigger, controllerLeftTrigger,
+                                 controllerLeftStickX, controllerRightStickX,
+                                 controllerRightStickY};
         for (int i = 0; i < 5; ++i)
             EXPECT_FLOAT_EQ(actual[i], c.expected[i]) << "value " << i;
     }

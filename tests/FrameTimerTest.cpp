@@ -11,8 +11,12 @@ namespace {
 
 // A counter at 1 MHz that the test moves by hand.
 std::uint64_t fakeNow = 0;
-std::uint64_t fakeCount() { return fakeNow; }
-std::uint64_t fakeFrequency() { return 1000000; }
+std::uint64_t fakeCount() {
+    return fakeNow;
+}
+std::uint64_t fakeFrequency() {
+    return 1000000;
+}
 
 struct FrameTimerTest : testing::Test {
     void SetUp() override {

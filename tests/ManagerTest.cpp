@@ -115,8 +115,8 @@ TEST(ManagerDeathTest, ShutdownSendsTheEventWhileTypesStillExist) {
                 nameSeen = event->getType()->getName();
             };
             moManager::getInstance()->shutdown();
-            const bool ok = trace == Trace{"L:0"} && nameSeen == "moEvent" &&
-                            typeRegistrySize() == 0;
+            const bool ok =
+                trace == Trace{"L:0"} && nameSeen == "moEvent" && typeRegistrySize() == 0;
             std::exit(ok ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");

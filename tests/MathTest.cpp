@@ -25,7 +25,8 @@ dx::Matrix rows(std::initializer_list<std::initializer_list<float>> values) {
     return m;
 }
 
-void expectMatrixNear(const dx::Matrix& actual, const dx::Matrix& expected, float tolerance = 1e-5f) {
+void expectMatrixNear(const dx::Matrix& actual, const dx::Matrix& expected,
+                      float tolerance = 1e-5f) {
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 4; ++c)
             EXPECT_NEAR(actual.m[r][c], expected.m[r][c], tolerance) << "element " << r << "," << c;
@@ -51,8 +52,8 @@ TEST(DxMath, MultiplyIsRowByColumn) {
     const dx::Matrix b = rows({{2, 0, 1, 0}, {0, 1, 0, 3}, {1, 0, 0, 1}, {0, 2, 1, 0}});
     dx::Matrix product;
     dx::matrixMultiply(&product, &a, &b);
-    expectMatrixNear(product, rows({{5, 10, 5, 9}, {17, 22, 13, 25}, {29, 34, 21, 41},
-                                    {41, 46, 29, 57}}));
+    expectMatrixNear(product,
+                     rows({{5, 10, 5, 9}, {17, 22, 13, 25}, {29, 34, 21, 41}, {41, 46, 29, 57}}));
     dx::Matrix aliased = a;
     dx::matrixMultiply(&aliased, &aliased, &b);
     expectMatrixNear(aliased, product);
@@ -64,8 +65,9 @@ TEST(DxMath, InverseAndTranspose) {
     float determinant = 0.0f;
     ASSERT_NE(dx::matrixInverse(&inverse, &determinant, &m), nullptr);
     EXPECT_FLOAT_EQ(determinant, 64.0f);
-    expectMatrixNear(inverse, rows({{0.5f, 0, 0, 0}, {0, 0.25f, 0, 0}, {0, 0, 0.125f, 0},
-                                    {-0.5f, -0.5f, -0.375f, 1}}));
+    expectMatrixNear(
+        inverse,
+        rows({{0.5f, 0, 0, 0}, {0, 0.25f, 0, 0}, {0, 0, 0.125f, 0}, {-0.5f, -0.5f, -0.375f, 1}}));
 
     // A general matrix times its inverse is the identity.
     const dx::Matrix g = rows({{3, 1, 0, 2}, {1, 4, 1, 0}, {0, 2, 5, 1}, {1, 0, 1, 6}});
@@ -93,12 +95,9 @@ TEST(DxMath, RotationsAreLeftHanded) {
     };
     // A quarter turn: y goes to z about X, x goes to -z about Y, x goes to y about Z.
     const Case cases[] = {
-        {dx::matrixRotationX, {0, 1, 0}, {0, 0, 1}},
-        {dx::matrixRotationX, {0, 0, 1}, {0, -1, 0}},
-        {dx::matrixRotationY, {1, 0, 0}, {0, 0, -1}},
-        {dx::matrixRotationY, {0, 0, 1}, {1, 0, 0}},
-        {dx::matrixRotationZ, {1, 0, 0}, {0, 1, 0}},
-        {dx::matrixRotationZ, {0, 1, 0}, {-1, 0, 0}},
+        {dx::matrixRotationX, {0, 1, 0}, {0, 0, 1}},  {dx::matrixRotationX, {0, 0, 1}, {0, -1, 0}},
+        {dx::matrixRotationY, {1, 0, 0}, {0, 0, -1}}, {dx::matrixRotationY, {0, 0, 1}, {1, 0, 0}},
+        {dx::matrixRotationZ, {1, 0, 0}, {0, 1, 0}},  {dx::matrixRotationZ, {0, 1, 0}, {-1, 0, 0}},
     };
     for (const Case& c : cases) {
         dx::Matrix r;

@@ -25,7 +25,7 @@ struct Outcome {
     std::string out;
 };
 
-Outcome run(const fs::path& dir, std::vector<std::string> args) {
+Outcome run(const fs::path& dir, std::vector<std::string> args, bool withoutDisplay = false) {
     const fs::path errPath = dir / "stderr.txt", outPath = dir / "stdout.txt";
     const pid_t pid = fork();
     if (pid == 0) {
@@ -37,6 +37,10 @@ Outcome run(const fs::path& dir, std::vector<std::string> args) {
         dup2(out, 1);
         const int nul = open("/dev/null", O_RDONLY);
         dup2(nul, 0);
+        if (withoutDisplay) {
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+        }
         std::vector<char*> argv;
         static std::string program = MORROWLIGHT_PROGRAM;
         argv.push_back(program.data());
@@ -62,7 +66,8 @@ class ProgramTest : public testing::Test {
 protected:
     void SetUp() override {
         dir_ = fs::path(testing::TempDir()) /
-               ("morrowlight_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("morrowlight_" +
+                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -72,7 +77,8 @@ protected:
     fs::path dir_;
 };
 
-const char* smallConfig = "<config><width>160</width><height>90</height><fullscreen>0</fullscreen></config>";
+const char* smallConfig =
+    "<config><width>160</width><height>90</height><fullscreen>0</fullscreen></config>";
 
 } // namespace
 
@@ -124,6 +130,13 @@ TEST_F(ProgramTest, BadOptionsExitTwoWithOneLine) {
         EXPECT_NE(o.err.find(args[0]), std::string::npos) << o.err;
         EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
     }
+}
+
+TEST_F(ProgramTest, WindowedRunWithoutDisplaySaysSoAndGoesOn) {
+    writeConfig(smallConfig);
+    const Outcome o = run(dir_, {"--frames", "2"}, true);
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_NE(o.err.find("no display found"), std::string::npos) << o.err;
 }
 
 TEST_F(ProgramTest, HelpNeedsNoConfig) {

@@ -34,8 +34,9 @@ TEST_F(ResourceManagerTest, ManageObjectNumbersItsKeys) {
     EXPECT_EQ(store.getEntries()[1].key, "managedObject_1");
     EXPECT_EQ(store.getEntries()[0].handOutCount, 1);
     EXPECT_TRUE(store.getEntries()[0].owned);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"managedObject_0", "adding to resourceManager",
-                                                   "managedObject_1", "adding to resourceManager"}));
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{"managedObject_0", "adding to resourceManager",
+                                        "managedObject_1", "adding to resourceManager"}));
 }
 
 TEST_F(ResourceManagerTest, NewManagedObjectKeepsTheFirstObjectUnderAKey) {
@@ -81,8 +82,8 @@ TEST_F(ResourceManagerTest, CleanUpDeletesEveryObjectOnceAndNamesTheFirstClass) 
     {
         LogCapture log;
         store.cleanUpMemory();
-        EXPECT_EQ(log.lines,
-                  (std::vector<std::string>{"NOTHING TO DO! ***** resourceManager cleanUpMemory!"}));
+        EXPECT_EQ(log.lines, (std::vector<std::string>{
+                                 "NOTHING TO DO! ***** resourceManager cleanUpMemory!"}));
     }
     store.manageObject(new RmThing);
     store.__newManagedObject("null", nullptr);

@@ -5,10 +5,10 @@
 
 TEST(StaticObjects, StoresListenInStartUpOrder) {
     // The order in which the stores are emptied on shutdown.
-    const moResourceStore* expected[] = {&lightManager, &splineManager, &animationCurveManager,
-                                         &cubeMapManager, &meshManager, &nodeManager,
-                                         &sceneManager, &textureManager, &materialManager,
-                                         &transformationManager};
+    const moResourceStore* expected[] = {
+        &lightManager,    &splineManager,        &animationCurveManager, &cubeMapManager,
+        &meshManager,     &nodeManager,          &sceneManager,          &textureManager,
+        &materialManager, &transformationManager};
     const auto& listeners = moManager::getInstance()->getListeners();
     ASSERT_GE(listeners.size(), 10u);
     for (std::size_t i = 0; i < 10; ++i)

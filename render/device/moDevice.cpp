@@ -55,7 +55,9 @@ bool moDevice::enableDebugOutput() {
     return true;
 }
 
-long long moDevice::getGlErrorCount() { return glErrors; }
+long long moDevice::getGlErrorCount() {
+    return glErrors;
+}
 
 bool moDevice::create(std::string& error) {
     // Direct3D conventions: depth 0..1, and window coordinates with y down so

@@ -10,9 +10,11 @@
 class LogCapture {
 public:
     LogCapture() {
-        setDebugLogSink([](std::string_view text, void* self) {
-            static_cast<LogCapture*>(self)->lines.emplace_back(text);
-        }, this);
+        setDebugLogSink(
+            [](std::string_view text, void* self) {
+                static_cast<LogCapture*>(self)->lines.emplace_back(text);
+            },
+            this);
     }
     ~LogCapture() { setDebugLogSink(nullptr); }
     LogCapture(const LogCapture&) = delete;
