@@ -120,7 +120,7 @@ int moApplication::run(int argc, const char* const* argv) {
 }
 
 void moApplication::onFrameRender() {
-    device_->Clear(moDevice::clearTarget | moDevice::clearZBuffer, 0x00000000u, 1.0f, 0);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x00000000u, 1.0f, 0);
     moManager::getInstance()->update();
 }
 

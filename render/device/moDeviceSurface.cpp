@@ -1,0 +1,27 @@
+#include "render/device/moDeviceSurface.h"
+
+#include "render/device/moDevice.h"
+#include "render/device/moGlFormat.h"
+
+#include <epoxy/gl.h>
+
+moDeviceSurface::moDeviceSurface(moDevice* device, moDeviceResource* container, unsigned glName,
+                                 bool renderbuffer, int level, int layer, int width, int height,
+                                 D3DFORMAT format)
+    : moDeviceResource(device), container_(container), glName_(glName), renderbuffer_(renderbuffer),
+      level_(level), layer_(layer), width_(width), height_(height), format_(format),
+      isDepth_(moGlFormatOf(format).depth) {}
+
+moDeviceSurface::~moDeviceSurface() {
+    getDevice()->forgetSurface(this);
+    if (renderbuffer_)
+        glDeleteRenderbuffers(1, &glName_);
+}
+
+unsigned long moDeviceSurface::AddRef() {
+    return container_ != nullptr ? container_->AddRef() : moDeviceResource::AddRef();
+}
+
+unsigned long moDeviceSurface::Release() {
+    return container_ != nullptr ? container_->Release() : moDeviceResource::Release();
+}
