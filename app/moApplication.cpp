@@ -9,7 +9,9 @@
 #include "render/device/moDevice.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -77,6 +79,7 @@ int moApplication::run(int argc, const char* const* argv) {
     }
     if (!options.headless && window_.isOffscreen())
         std::fprintf(stderr, "morrowlight: no display found, running without a visible window\n");
+    interactive_ = !window_.isOffscreen() && std::getenv("CI") == nullptr && isatty(0) != 0;
     if (!moDevice::isContextAcceptable(error)) {
         std::fprintf(stderr, "morrowlight: %s\n", error.c_str());
         return exitNoDevice;
@@ -117,6 +120,13 @@ int moApplication::run(int argc, const char* const* argv) {
     window_.close();
     moManager::destroyInstance();
     return exitCode;
+}
+
+void moApplication::showMessageBox(std::string_view text, std::string_view caption) {
+    const std::string line =
+        std::string(caption) + (caption.empty() ? "" : ": ") + std::string(text);
+    if (!interactive_ || !window_.showMessageBox(text, caption))
+        std::fprintf(stderr, "morrowlight: %s\n", line.c_str());
 }
 
 void moApplication::onFrameRender() {

@@ -29,6 +29,9 @@ public:
 
     moDevice* getDevice() override { return device_.get(); }
     void requestClose() override { closeRequested_ = true; }
+    // A real box only in a visible, interactive run (not headless, not under CI,
+    // standard input a terminal); otherwise one line on stderr.
+    void showMessageBox(std::string_view text, std::string_view caption) override;
 
 private:
     // Once per frame: clear, then the manager's update.
@@ -39,4 +42,5 @@ private:
     moWindow window_;
     std::unique_ptr<moDevice> device_;
     bool closeRequested_ = false;
+    bool interactive_ = false;
 };

@@ -5,6 +5,7 @@
 
 #include "core/moResourceManagers.h"
 #include "input/moControllerInput.h"
+#include "render/moShaderFactory.h"
 
 // (the global lists of parallax and volume materials come first)
 moResourceManager<moLight> lightManager; // creates the manager singleton
@@ -17,7 +18,7 @@ moResourceManager<moCubeMapTexture> cubeMapManager;
 moResourceManager<moMesh> meshManager;
 moResourceManager<moNode> nodeManager;
 moResourceManager<moScene> sceneManager;
-// (the shader factory)
+moShaderFactory shaderFactory; // listens from here on
 moResourceManager<moTexture> textureManager;
 moResourceManager<moAMaterial> materialManager;
 moResourceManager<moATransformation> transformationManager;

@@ -121,3 +121,8 @@ void moWindow::getDrawableSize(int& width, int& height) {
 void moWindow::swapBuffers() {
     SDL_GL_SwapWindow(window_);
 }
+
+bool moWindow::showMessageBox(std::string_view text, std::string_view caption) {
+    const std::string t(text), c(caption);
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, c.c_str(), t.c_str(), window_) == 0;
+}

@@ -3,6 +3,7 @@
 #include "render/device/moSwapChain.h"
 
 #include <string>
+#include <string_view>
 
 struct SDL_Window;
 
@@ -40,6 +41,8 @@ public:
     void pollEvents(Handler& handler);
     void toggleFullscreen();
     bool isFullscreen() const { return fullscreen_; }
+    // A modal error box over the window; false when none could be shown.
+    bool showMessageBox(std::string_view text, std::string_view caption);
 
     void getDrawableSize(int& width, int& height) override;
     void swapBuffers() override;

@@ -35,6 +35,7 @@ struct FrameTimerTest : testing::Test {
 struct FakeFramework : moFramework {
     moDevice* getDevice() override { return reinterpret_cast<moDevice*>(this); }
     void requestClose() override {}
+    void showMessageBox(std::string_view, std::string_view) override {}
 };
 
 } // namespace

@@ -20,9 +20,10 @@ namespace {
 
 long long glErrors = 0;
 
-void GLAPIENTRY onDebugMessage(GLenum, GLenum type, GLuint, GLenum, GLsizei length,
+void GLAPIENTRY onDebugMessage(GLenum source, GLenum type, GLuint, GLenum, GLsizei length,
                                const GLchar* message, const void*) {
-    if (type != GL_DEBUG_TYPE_ERROR)
+    // Shader compiler messages reach the user through the linker's own report.
+    if (type != GL_DEBUG_TYPE_ERROR || source == GL_DEBUG_SOURCE_SHADER_COMPILER)
         return;
     ++glErrors;
     std::fprintf(stderr, "morrowlight: OpenGL error: %.*s\n", static_cast<int>(length), message);

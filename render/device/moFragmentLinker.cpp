@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr int moLineBase = 100000;
+
 std::string trim(const std::string& s) {
     const auto begin = s.find_first_not_of(" \t\r");
     if (begin == std::string::npos)
@@ -188,8 +190,10 @@ bool moFragmentLinker::buildSource(moShaderStage stage, const moFragmentHandle* 
         if (std::find(emitted.begin(), emitted.end(), fragment) != emitted.end())
             continue;
         emitted.push_back(fragment);
-        // Source string i + 1 names this fragment in compiler messages.
-        const std::string sourceNumber = std::to_string(emitted.size());
+        // Line numbers carry the fragment: line + number * moLineBase, with
+        // the fragment's number counted from 1 (compilers do not all report
+        // the source-string number of #line).
+        const int lineBase = static_cast<int>(emitted.size()) * moLineBase;
         for (std::size_t u = 0; u < fragment->uniformLines.size(); ++u) {
             const std::string& line = fragment->uniformLines[u];
             std::smatch match;
@@ -198,8 +202,8 @@ bool moFragmentLinker::buildSource(moShaderStage stage, const moFragmentHandle* 
             const auto found = declared.find(name);
             if (found == declared.end()) {
                 declared.emplace(name, Declared{line, fragment});
-                uniforms += "#line " + std::to_string(fragment->uniformLineNumbers[u]) + " " +
-                            sourceNumber + "\n" + line + "\n";
+                uniforms += "#line " + std::to_string(lineBase + fragment->uniformLineNumbers[u]) +
+                            "\n" + line + "\n";
             } else if (found->second.line != line) {
                 errors += location(fragment->file, fragment->uniformLineNumbers[u]) +
                           ": fragment " + fragment->name + ": '" + line + "' conflicts with '" +
@@ -207,32 +211,32 @@ bool moFragmentLinker::buildSource(moShaderStage stage, const moFragmentHandle* 
                           found->second.by->file + ")\n";
             }
         }
-        code += "#line " + std::to_string(fragment->codeLine) + " " + sourceNumber + "\n" +
-                fragment->code;
+        code += "#line " + std::to_string(lineBase + fragment->codeLine) + "\n" + fragment->code;
     }
     if (!errors.empty())
         return false;
-    source = moShaderPrelude(stage) + "#line 1 0\n" + uniforms + code + "#line 1 0\n" +
-             moShaderMainBegin(stage) + calls + moShaderMainEnd(stage);
+    source = moShaderPrelude(stage) + uniforms + code + "#line 1\n" + moShaderMainBegin(stage) +
+             calls + moShaderMainEnd(stage);
     return true;
 }
 
 namespace {
 
-// Rewrites "N:L(C): message" lines of the compiler log so that they name the
-// effect file, line and fragment.
+// Rewrites "S:L(C): message" lines of the compiler log so that they name the
+// effect file, line and fragment (the line number carries the fragment).
 std::string explainLog(const std::string& log, const std::vector<const moFragment*>& emitted) {
-    static const std::regex mesaLine(R"(^(\d+):(\d+)\((\d+)\):\s*(.*)$)");
+    static const std::regex compilerLine(R"(^(\d+):(\d+)\((\d+)\):\s*(.*)$)");
     std::istringstream in(log);
     std::string line, out;
     while (std::getline(in, line)) {
         std::smatch match;
-        if (std::regex_match(line, match, mesaLine)) {
-            const auto source = static_cast<std::size_t>(std::stoul(match[1]));
-            if (source >= 1 && source <= emitted.size()) {
-                const moFragment* f = emitted[source - 1];
-                out += f->file + ":" + std::string(match[2]) + ": fragment " + f->name + ": " +
-                       std::string(match[4]) + "\n";
+        if (std::regex_match(line, match, compilerLine)) {
+            const long number = std::stol(match[2]);
+            const auto fragment = static_cast<std::size_t>(number / moLineBase);
+            if (fragment >= 1 && fragment <= emitted.size()) {
+                const moFragment* f = emitted[fragment - 1];
+                out += f->file + ":" + std::to_string(number % moLineBase) + ": fragment " +
+                       f->name + ": " + std::string(match[4]) + "\n";
                 continue;
             }
             out +=

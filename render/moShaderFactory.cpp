@@ -1,0 +1,201 @@
+#include "render/moShaderFactory.h"
+
+#include "core/moEvent.h"
+#include "core/moFramework.h"
+#include "core/moManager.h"
+#include "render/device/moConstantTable.h"
+#include "render/device/moDevice.h"
+#include "render/device/moDeviceShader.h"
+
+moShaderFactory::moShaderFactory() {
+    moManager::getInstance()->addManager(this);
+}
+
+moShaderFactory::~moShaderFactory() {
+    releaseAll();
+    if (moManager* manager = moManager::existingInstance())
+        manager->removeManager(this);
+}
+
+moShaderFactory* moShaderFactory::getInstance() {
+    return &shaderFactory;
+}
+
+moFragmentHandle moShaderFactory::getFragment(const std::string& fragmentName,
+                                              const std::string& fileName) {
+    if (linker_ == nullptr)
+        moCreateFragmentLinker(moActiveDevice(), 0, &linker_);
+    const FragmentFile* file = nullptr;
+    for (const FragmentFile& f : files_) {
+        if (f.name == fileName) {
+            file = &f;
+            break;
+        }
+    }
+    if (file == nullptr) {
+        moFragmentBuffer* fragments = nullptr;
+        std::string errors;
+        const std::string path = "effects/" + fileName + ".fx";
+        if (FAILED(moGatherFragmentsFromFile(path, &fragments, &errors))) {
+            while (!errors.empty() && errors.back() == '\n')
+                errors.pop_back();
+            moMessageBox(errors, "Gather fragments from file error");
+            return nullptr;
+        }
+        files_.push_back(FragmentFile{fileName, fragments});
+        file = &files_.back();
+    }
+    // Added on every request, as the fragments of a file released at shutdown
+    // would otherwise be gone; the linker keeps fragments it already has.
+    if (file->fragments != nullptr)
+        linker_->AddFragments(file->fragments);
+    return linker_->GetFragmentHandleByName(fragmentName);
+}
+
+void moShaderFactory::link(const char* profile, Cache& cache, const moFragmentHandle* handles,
+                           std::uint32_t count, moDeviceShader** shader,
+                           moConstantTable** constants, bool ownsHandles) {
+    moShaderCode* code = nullptr;
+    std::string errors;
+    moDevice* device = moActiveDevice();
+    if (linker_ == nullptr)
+        moCreateFragmentLinker(device, 0, &linker_);
+    if (device == nullptr) {
+        errors = "no graphics device";
+    } else if (SUCCEEDED(linker_->LinkShader(profile, 0, handles, count, &code, &errors))) {
+        moConstantTable* table = moConstantTable::create(code);
+        moDeviceShader* created = nullptr;
+        if (profile[0] == 'v')
+            device->CreateVertexShader(code, &created);
+        else
+            device->CreatePixelShader(code, &created);
+        code->Release();
+        *shader = created;
+        *constants = table;
+        cache.push_back(CacheEntry{std::vector<moFragmentHandle>(handles, handles + count),
+                                   ownsHandles, created, table});
+        return;
+    }
+    while (!errors.empty() && errors.back() == '\n')
+        errors.pop_back();
+    moMessageBox(errors, "shader compilation error");
+}
+
+void moShaderFactory::linkVertexShader(const moFragmentHandle* handles, std::uint32_t count,
+                                       moDeviceShader** shader, moConstantTable** constants,
+                                       bool ownsHandles) {
+    link("vs_3_0", vertexCache_, handles, count, shader, constants, ownsHandles);
+}
+
+void moShaderFactory::linkPixelShader(const moFragmentHandle* handles, std::uint32_t count,
+                                      moDeviceShader** shader, moConstantTable** constants,
+                                      bool ownsHandles) {
+    link("ps_3_0", pixelCache_, handles, count, shader, constants, ownsHandles);
+}
+
+bool moShaderFactory::find(const Cache& cache, const moFragmentHandle* handles, std::uint32_t count,
+                           moDeviceShader** shader, moConstantTable** constants) {
+    for (const CacheEntry& entry : cache) {
+        if (entry.handles.size() == count &&
+            std::equal(entry.handles.begin(), entry.handles.end(), handles)) {
+            *shader = entry.shader;
+            *constants = entry.constants;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool moShaderFactory::findVertexShader(const moFragmentHandle* handles, std::uint32_t count,
+                                       moDeviceShader** shader, moConstantTable** constants) const {
+    return find(vertexCache_, handles, count, shader, constants);
+}
+
+bool moShaderFactory::findPixelShader(const moFragmentHandle* handles, std::uint32_t count,
+                                      moDeviceShader** shader, moConstantTable** constants) const {
+    return find(pixelCache_, handles, count, shader, constants);
+}
+
+void moShaderFactory::build(const char* profile, Cache& cache,
+                            const std::vector<moFragmentHandle>& handles, moDeviceShader** shader,
+                            moConstantTable** constants) {
+    const auto count = static_cast<std::uint32_t>(handles.size());
+    if (find(cache, handles.data(), count, shader, constants))
+        return;
+    link(profile, cache, handles.data(), count, shader, constants, true);
+}
+
+namespace {
+void appendIf(std::vector<moFragmentHandle>& list, moFragmentHandle handle) {
+    if (handle != nullptr)
+        list.push_back(handle);
+}
+} // namespace
+
+void moShaderFactory::buildVertexShader(const moMaterialFragments& material,
+                                        const moStageFragments* node, moDeviceShader** shader,
+                                        moConstantTable** constants) {
+    std::vector<moFragmentHandle> list{material.firstVertex};
+    if (node != nullptr)
+        appendIf(list, node->vertex);
+    appendIf(list, material.secondVertex);
+    build("vs_3_0", vertexCache_, list, shader, constants);
+}
+
+void moShaderFactory::buildLitVertexShader(const moMaterialFragments& material,
+                                           const moStageFragments* node,
+                                           const moStageFragments& light, moDeviceShader** shader,
+                                           moConstantTable** constants) {
+    std::vector<moFragmentHandle> list{material.firstVertex};
+    if (node != nullptr)
+        appendIf(list, node->vertex);
+    appendIf(list, light.vertex);
+    appendIf(list, material.secondVertex);
+    build("vs_3_0", vertexCache_, list, shader, constants);
+}
+
+void moShaderFactory::buildPixelShader(const moMaterialFragments& material,
+                                       const moStageFragments* node, moDeviceShader** shader,
+                                       moConstantTable** constants) {
+    std::vector<moFragmentHandle> list;
+    appendIf(list, material.firstPixel);
+    if (node != nullptr)
+        appendIf(list, node->pixel);
+    appendIf(list, material.secondPixel);
+    build("ps_3_0", pixelCache_, list, shader, constants);
+}
+
+void moShaderFactory::buildLitPixelShader(const moMaterialFragments& material,
+                                          const moStageFragments* node,
+                                          const moStageFragments& light, moDeviceShader** shader,
+                                          moConstantTable** constants) {
+    std::vector<moFragmentHandle> list;
+    appendIf(list, material.firstPixel);
+    if (node != nullptr)
+        appendIf(list, node->pixel);
+    appendIf(list, material.secondPixel);
+    appendIf(list, light.pixel);
+    list.push_back(material.finalPixel);
+    build("ps_3_0", pixelCache_, list, shader, constants);
+}
+
+void moShaderFactory::release(Cache& cache) {
+    for (CacheEntry& entry : cache) {
+        moSafeRelease(entry.shader);
+        moSafeRelease(entry.constants);
+    }
+    cache.clear();
+}
+
+void moShaderFactory::releaseAll() {
+    release(vertexCache_);
+    release(pixelCache_);
+    for (FragmentFile& file : files_)
+        moSafeRelease(file.fragments);
+    moSafeRelease(linker_);
+}
+
+void moShaderFactory::handleEvent(moManagerEvent* event) {
+    if (event->getEventId() == EV_SHUTDOWN)
+        releaseAll();
+}

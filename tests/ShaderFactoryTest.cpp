@@ -1,0 +1,271 @@
+#include "core/moEvent.h"
+#include "core/moFramework.h"
+#include "core/moManager.h"
+#include "render/moShaderFactory.h"
+#include "support/DeviceFixture.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Hosts the test device and records message boxes instead of showing them.
+struct RecordingFramework : moFramework {
+    moDevice* getDevice() override { return device; }
+    void requestClose() override {}
+    void showMessageBox(std::string_view text, std::string_view caption) override {
+        boxes.push_back({std::string(caption), std::string(text)});
+    }
+    struct Box {
+        std::string caption, text;
+    };
+    moDevice* device = nullptr;
+    std::vector<Box> boxes;
+};
+
+const char* stdEffect = R"(// Standard transformation.
+#fragment firstVS
+uniform mat4 worldViewProjMat;
+void firstVS(inout VSState s) {
+    s.outPosition = mul(vec4(s.position, 1.0), worldViewProjMat);
+}
+#endfragment
+
+#fragment secondVS
+uniform mat4 worldViewProjMat;
+uniform vec4 tint;
+void secondVS(inout VSState s) { s.outColor[0] = tint; }
+)";
+
+const char* pixelEffect = R"(
+#fragment psStdFirst
+uniform vec4 tint;
+void psStdFirst(inout PSState s) { s.diffuse = s.color[0]; }
+#fragment psColor
+void psColor(inout PSState s) { s.outColor[0] = s.diffuse; }
+#fragment psClash
+uniform float tint;
+void psClash(inout PSState s) { s.outColor[0].a = tint; }
+#fragment psBroken
+void psBroken(inout PSState s) {
+    s.outColor[0] = undefinedThing;
+}
+)";
+
+class ShaderFactoryTest : public DeviceFixture {
+protected:
+    void SetUp() override {
+        DeviceFixture::SetUp();
+        previous_ = fs::current_path();
+        dir_ = fs::path(testing::TempDir()) / "shader_factory";
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "effects");
+        std::ofstream(dir_ / "effects" / "moVSStdTransformation.fx") << stdEffect;
+        std::ofstream(dir_ / "effects" / "moPSStdMaterial.fx") << pixelEffect;
+        fs::current_path(dir_);
+        framework.device = device.get();
+        setFramework(&framework);
+    }
+    void TearDown() override {
+        factory.releaseAll();
+        setFramework(nullptr);
+        fs::current_path(previous_);
+        fs::remove_all(dir_);
+        DeviceFixture::TearDown();
+    }
+
+    moShaderFactory factory;
+    RecordingFramework framework;
+
+private:
+    fs::path previous_, dir_;
+};
+
+} // namespace
+
+TEST_F(ShaderFactoryTest, IdenticalFragmentListsShareOneShader) {
+    moMaterialFragments material;
+    material.firstVertex = factory.getFragment("firstVS", "moVSStdTransformation");
+    material.secondVertex = factory.getFragment("secondVS", "moVSStdTransformation");
+    material.firstPixel = factory.getFragment("psStdFirst", "moPSStdMaterial");
+    material.secondPixel = factory.getFragment("psColor", "moPSStdMaterial");
+    ASSERT_NE(material.firstVertex, nullptr);
+    ASSERT_NE(material.secondPixel, nullptr);
+    EXPECT_EQ(factory.getFragmentFileCount(), 2u);
+
+    moDeviceShader *vs1 = nullptr, *vs2 = nullptr, *ps1 = nullptr, *ps2 = nullptr;
+    moConstantTable *vt1 = nullptr, *vt2 = nullptr, *pt1 = nullptr, *pt2 = nullptr;
+    factory.buildVertexShader(material, nullptr, &vs1, &vt1);
+    factory.buildVertexShader(material, nullptr, &vs2, &vt2);
+    factory.buildPixelShader(material, nullptr, &ps1, &pt1);
+    factory.buildPixelShader(material, nullptr, &ps2, &pt2);
+    ASSERT_NE(vs1, nullptr);
+    ASSERT_NE(ps1, nullptr);
+    EXPECT_EQ(vs1, vs2);
+    EXPECT_EQ(vt1, vt2);
+    EXPECT_EQ(ps1, ps2);
+    EXPECT_EQ(pt1, pt2);
+    EXPECT_EQ(factory.getVertexCacheSize(), 1u);
+    EXPECT_TRUE(framework.boxes.empty());
+
+    // Uniforms declared by two fragments are merged into one.
+    EXPECT_TRUE(vt1->hasConstant("worldViewProjMat"));
+    EXPECT_TRUE(vt1->hasConstant("tint"));
+
+    // A different order is a different shader.
+    moMaterialFragments swapped = material;
+    std::swap(swapped.firstVertex, swapped.secondVertex);
+    moDeviceShader* vs3 = nullptr;
+    moConstantTable* vt3 = nullptr;
+    factory.buildVertexShader(swapped, nullptr, &vs3, &vt3);
+    EXPECT_NE(vs3, vs1);
+    EXPECT_EQ(factory.getVertexCacheSize(), 2u);
+
+    // linkVertexShader always links anew; find looks only.
+    moDeviceShader* vs4 = nullptr;
+    moConstantTable* vt4 = nullptr;
+    const moFragmentHandle list[] = {material.firstVertex, material.secondVertex};
+    EXPECT_TRUE(factory.findVertexShader(list, 2, &vs4, &vt4));
+    EXPECT_EQ(vs4, vs1);
+    factory.linkVertexShader(list, 2, &vs4, &vt4, false);
+    EXPECT_NE(vs4, vs1);
+    EXPECT_EQ(factory.getVertexCacheSize(), 3u);
+}
+
+TEST_F(ShaderFactoryTest, AGatheredFileIsReadOnce) {
+    ASSERT_NE(factory.getFragment("firstVS", "moVSStdTransformation"), nullptr);
+    fs::remove("effects/moVSStdTransformation.fx");
+    EXPECT_NE(factory.getFragment("secondVS", "moVSStdTransformation"), nullptr);
+    EXPECT_EQ(factory.getFragment("noSuchFragment", "moVSStdTransformation"), nullptr);
+    EXPECT_EQ(factory.getFragmentFileCount(), 1u);
+    EXPECT_TRUE(framework.boxes.empty());
+}
+
+TEST_F(ShaderFactoryTest, MissingFileGivesGatherThenLinkMessage) {
+    moFragmentHandle handle = factory.getFragment("fluidVS", "moVSFluid");
+    EXPECT_EQ(handle, nullptr);
+    ASSERT_EQ(framework.boxes.size(), 1u);
+    EXPECT_EQ(framework.boxes[0].caption, "Gather fragments from file error");
+    EXPECT_NE(framework.boxes[0].text.find("effects/moVSFluid.fx"), std::string::npos);
+
+    moDeviceShader* shader = nullptr;
+    moConstantTable* constants = nullptr;
+    factory.linkVertexShader(&handle, 1, &shader, &constants, false);
+    EXPECT_EQ(shader, nullptr);
+    EXPECT_EQ(constants, nullptr);
+    ASSERT_EQ(framework.boxes.size(), 2u);
+    EXPECT_EQ(framework.boxes[1].caption, "shader compilation error");
+    EXPECT_EQ(factory.getVertexCacheSize(), 0u);
+}
+
+TEST_F(ShaderFactoryTest, LinkErrorsNameFileFragmentAndLine) {
+    struct Case {
+        std::vector<const char*> fragments;
+        std::vector<std::string> mentions;
+    };
+    const Case cases[] = {
+        // Conflicting declarations of one uniform.
+        {{"psStdFirst", "psClash"},
+         {"effects/moPSStdMaterial.fx:8", "psClash", "uniform float tint;", "uniform vec4 tint;",
+          "psStdFirst"}},
+        // A compiler error, mapped back to the effect file.
+        {{"psBroken"}, {"effects/moPSStdMaterial.fx:12", "fragment psBroken", "undefinedThing"}},
+        // A vertex fragment in a pixel shader.
+        {{"psColor", "firstVS"}, {"firstVS is not a pixel fragment"}},
+    };
+    factory.getFragment("firstVS", "moVSStdTransformation");
+    for (const Case& c : cases) {
+        framework.boxes.clear();
+        std::vector<moFragmentHandle> handles;
+        for (const char* name : c.fragments)
+            handles.push_back(factory.getFragment(name, "moPSStdMaterial"));
+        if (handles.back() == nullptr)
+            handles.back() = factory.getFragment(c.fragments.back(), "moVSStdTransformation");
+        moDeviceShader* shader = nullptr;
+        moConstantTable* constants = nullptr;
+        factory.linkPixelShader(handles.data(), static_cast<std::uint32_t>(handles.size()), &shader,
+                                &constants, false);
+        EXPECT_EQ(shader, nullptr);
+        ASSERT_EQ(framework.boxes.size(), 1u);
+        EXPECT_EQ(framework.boxes[0].caption, "shader compilation error");
+        for (const std::string& m : c.mentions)
+            EXPECT_NE(framework.boxes[0].text.find(m), std::string::npos)
+                << "missing '" << m << "' in: " << framework.boxes[0].text;
+    }
+}
+
+TEST_F(ShaderFactoryTest, BuildOperationsOrderTheirFragments) {
+    // Fragments that append their number to a running value show the order.
+    std::ofstream("effects/moOrder.fx") << R"(
+#fragment v1
+void v1(inout VSState s) { s.outPosition = vec4(s.position, 1.0); s.value[0].x = s.value[0].x * 10.0 + 1.0; }
+#fragment v2
+void v2(inout VSState s) { s.value[0].x = s.value[0].x * 10.0 + 2.0; }
+#fragment v3
+void v3(inout VSState s) { s.value[0].x = s.value[0].x * 10.0 + 3.0; }
+#fragment v4
+void v4(inout VSState s) { s.value[0].x = s.value[0].x * 10.0 + 4.0; s.outColor[0] = vec4(s.value[0].x); }
+#fragment p1
+void p1(inout PSState s) { s.value[0].x = s.value[0].x * 10.0 + 1.0; }
+#fragment p2
+void p2(inout PSState s) { s.value[0].x = s.value[0].x * 10.0 + 2.0; }
+#fragment p3
+void p3(inout PSState s) { s.value[0].x = s.value[0].x * 10.0 + 3.0; }
+#fragment p4
+void p4(inout PSState s) { s.value[0].x = s.value[0].x * 10.0 + 4.0; }
+#fragment p5
+void p5(inout PSState s) { s.value[0].x = s.value[0].x * 10.0 + 5.0; s.outColor[0] = vec4(s.value[0].x, s.color[0].x, 0.0, 1.0); }
+)";
+    auto f = [&](const char* name) { return factory.getFragment(name, "moOrder"); };
+    moMaterialFragments material{f("v1"), f("v4"), f("p1"), f("p3"), f("p5")};
+    const moStageFragments node{f("v2"), f("p2")};
+    const moStageFragments light{f("v3"), f("p4")};
+    moDeviceShader *vs = nullptr, *ps = nullptr;
+    moConstantTable *vt = nullptr, *pt = nullptr;
+    factory.buildLitVertexShader(material, &node, light, &vs, &vt);
+    factory.buildLitPixelShader(material, &node, light, &ps, &pt);
+    ASSERT_NE(vs, nullptr);
+    ASSERT_NE(ps, nullptr);
+    moDeviceTexture* texture = nullptr;
+    device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A32B32G32R32F, D3DPOOL_DEFAULT,
+                          &texture);
+    moDeviceSurface* target = nullptr;
+    texture->GetSurfaceLevel(0, &target);
+    device->SetRenderTarget(0, target);
+    device->SetDepthStencilSurface(nullptr);
+    device->SetVertexShader(vs);
+    device->SetPixelShader(ps);
+    drawQuad(-1, 1, 1, -1);
+    auto t = texel(device->readSurface(target), 4, 1, 1);
+    EXPECT_EQ(t[0], 12345.0f); // pixel: material first, node, material second, light, final
+    EXPECT_EQ(t[1], 1234.0f);  // vertex: material first, node, light, material second
+
+    // Unlit, without the node: the light's and the final fragments drop out.
+    factory.buildVertexShader(material, nullptr, &vs, &vt);
+    factory.buildPixelShader(material, nullptr, &ps, &pt);
+    device->SetVertexShader(vs);
+    device->SetPixelShader(ps);
+    drawQuad(-1, 1, 1, -1);
+    t = texel(device->readSurface(target), 4, 1, 1);
+    EXPECT_EQ(t[0], 0.0f); // p1, p3 set no output: the default
+    EXPECT_EQ(t[3], 1.0f);
+    device->SetVertexShader(nullptr);
+    device->SetPixelShader(nullptr);
+    target->Release();
+    texture->Release();
+}
+
+TEST_F(ShaderFactoryTest, ShutdownReleasesEverything) {
+    moMaterialFragments material;
+    material.firstVertex = factory.getFragment("firstVS", "moVSStdTransformation");
+    moDeviceShader* vs = nullptr;
+    moConstantTable* vt = nullptr;
+    factory.buildVertexShader(material, nullptr, &vs, &vt);
+    ASSERT_EQ(factory.getVertexCacheSize(), 1u);
+    moManagerEvent shutdown(moManager::getInstance(), EV_SHUTDOWN);
+    factory.handleEvent(&shutdown);
+    EXPECT_EQ(factory.getVertexCacheSize(), 0u);
+    EXPECT_EQ(factory.getFragmentFileCount(), 1u); // the records stay
+}
