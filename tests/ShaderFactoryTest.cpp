@@ -3,6 +3,7 @@
 #include "core/moManager.h"
 #include "render/moShaderFactory.h"
 #include "support/DeviceFixture.h"
+#include "support/RecordingFramework.h"
 
 #include <filesystem>
 #include <fstream>
@@ -10,20 +11,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Hosts the test device and records message boxes instead of showing them.
-struct RecordingFramework : moFramework {
-    moDevice* getDevice() override { return device; }
-    void requestClose() override {}
-    void showMessageBox(std::string_view text, std::string_view caption) override {
-        boxes.push_back({std::string(caption), std::string(text)});
-    }
-    struct Box {
-        std::string caption, text;
-    };
-    moDevice* device = nullptr;
-    std::vector<Box> boxes;
-};
 
 const char* stdEffect = R"(// Standard transformation.
 #fragment firstVS

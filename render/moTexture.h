@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/moBase.h"
+#include "render/device/moDeviceTypes.h"
+
+#include <string>
+
+class moDeviceTexture;
+class moDeviceSurface;
+
+// Owner of a 2D device texture and its level-0 surface: loaded from an image
+// file, created empty, or adopted. Failures are reported (log and message
+// box) and leave the object empty; callers go on with a null texture.
+class moTexture : public moBase {
+    MO_REGISTERED_CLASS(moTexture, moBase)
+
+public:
+    moTexture() = default;
+    ~moTexture() override;
+    moTexture(const moTexture&) = delete;
+    moTexture& operator=(const moTexture&) = delete;
+
+    void loadFromFile(const std::string& path);
+    void create(int width, int height, int levels, std::uint32_t usage, D3DFORMAT format,
+                D3DPOOL pool);
+    // Takes over the caller's reference and fetches the level-0 surface.
+    void setTexture(moDeviceTexture* texture);
+    // The level-0 texels and the bytes per row; null when there is no texture.
+    void* lock(int* pitch);
+    void unlock();
+
+    moDeviceTexture* getTexture() const { return texture_; }
+    moDeviceSurface* getSurface() const { return surface_; }
+
+private:
+    void release();
+
+    moDeviceTexture* texture_ = nullptr;
+    moDeviceSurface* surface_ = nullptr;
+};
+
+// A new texture of the configured screen size (screenWidth x screenHeight),
+// handed to textureManager; empty when the creation fails.
+moTexture* createScreenTexture(D3DFORMAT format, std::uint32_t usage, D3DPOOL pool);
+// A screen-sized render target (D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT).
+moTexture* createRenderTarget(D3DFORMAT format);
