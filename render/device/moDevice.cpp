@@ -14,6 +14,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 
 namespace {
@@ -429,6 +430,11 @@ moResult moDevice::SetTexture(std::uint32_t stage, moDeviceBaseTexture* texture)
     if (s.texture != texture) {
         replaceReference(s.texture, texture);
         s.bindingDirty = true;
+        dirtyStages_ |= 1u << unit;
+        if (texture != nullptr)
+            texturedStages_ |= 1u << unit;
+        else
+            texturedStages_ &= ~(1u << unit);
     }
     return D3D_OK;
 }
@@ -447,6 +453,7 @@ moResult moDevice::SetSamplerState(std::uint32_t stage, D3DSAMPLERSTATETYPE type
     if (s.states[type] != value) {
         s.states[type] = value;
         s.dirty = true;
+        dirtyStages_ |= 1u << unit;
     }
     return D3D_OK;
 }
@@ -759,8 +766,28 @@ void moDevice::applySampler(int unit, SamplerStage& s) {
     s.dirty = false;
 }
 
-const moDevice::VertexLayout* moDevice::layoutFor(std::uint32_t fvf) {
-    for (const VertexLayout& layout : layouts_) {
+void moDevice::bindVertices(VertexLayout& layout, unsigned buffer, std::uint32_t offset,
+                            std::uint32_t stride) {
+    if (layout.buffer == buffer && layout.offset == offset && layout.boundStride == stride)
+        return;
+    glVertexArrayVertexBuffer(layout.vao, 0, buffer, static_cast<GLintptr>(offset),
+                              static_cast<GLsizei>(stride));
+    layout.buffer = buffer;
+    layout.offset = offset;
+    layout.boundStride = stride;
+}
+
+void moDevice::forgetBuffer(unsigned buffer) {
+    for (VertexLayout& layout : layouts_) {
+        if (layout.buffer == buffer)
+            layout.buffer = 0;
+        if (layout.indexBuffer == buffer)
+            layout.indexBuffer = 0;
+    }
+}
+
+moDevice::VertexLayout* moDevice::layoutFor(std::uint32_t fvf) {
+    for (VertexLayout& layout : layouts_) {
         if (layout.fvf == fvf)
             return &layout;
     }
@@ -803,7 +830,7 @@ const moDevice::VertexLayout* moDevice::layoutFor(std::uint32_t fvf) {
         const GLint n = floats[(fvf >> (16 + 2 * i)) & 3u];
         attribute(4 + i, n, GL_FLOAT, GL_FALSE, static_cast<GLuint>(4 * n));
     }
-    layouts_.push_back(VertexLayout{fvf, vao, stride});
+    layouts_.push_back(VertexLayout{fvf, vao, stride, 0, 0, 0, 0});
     return &layouts_.back();
 }
 
@@ -829,8 +856,12 @@ moResult moDevice::prepareDraw(std::uint32_t fvf) {
     // the geometry moves by half a pixel to cover the same pixels. Rows move a
     // hair less, so that edges on whole rows never tie with pixel centres (GL
     // decides such ties as if y pointed up, the opposite of Direct3D's rule).
-    glProgramUniform2f(vertexProgram, vertexCode->getPixelOffsetLocation(),
-                       1.0f / static_cast<float>(w), -(63.0f / 64.0f) / static_cast<float>(h));
+    if (vertexCode->offsetTargetWidth != w || vertexCode->offsetTargetHeight != h) {
+        glProgramUniform2f(vertexProgram, vertexCode->getPixelOffsetLocation(),
+                           1.0f / static_cast<float>(w), -(63.0f / 64.0f) / static_cast<float>(h));
+        vertexCode->offsetTargetWidth = w;
+        vertexCode->offsetTargetHeight = h;
+    }
     if (vertexShader_ == nullptr) {
         const GLuint p = vertexProgram;
         glProgramUniformMatrix4fv(p, fixed_.world, 1, GL_FALSE, world_.data());
@@ -854,12 +885,21 @@ moResult moDevice::prepareDraw(std::uint32_t fvf) {
             t != nullptr && t->getGlTarget() == GL_TEXTURE_2D && (fvf & D3DFVF_TEXCOUNT_MASK) != 0;
         glProgramUniform1i(pixelProgram, fixed_.useTexture, useTexture ? 1 : 0);
     }
-    for (std::size_t unit = 0; unit < stages_.size(); ++unit)
-        applySampler(static_cast<int>(unit), stages_[unit]);
+    // Only stages whose texture or states changed need GL calls; textures
+    // rendered into may need their mipmaps rebuilt before they are sampled.
+    for (std::uint32_t pending = dirtyStages_ | texturedStages_; pending != 0;
+         pending &= pending - 1) {
+        const int unit = std::countr_zero(pending);
+        applySampler(unit, stages_[static_cast<std::size_t>(unit)]);
+    }
+    dirtyStages_ = 0;
     const VertexLayout* layout = layoutFor(fvf);
     if (layout == nullptr)
         return D3DERR_INVALIDCALL;
-    glBindVertexArray(layout->vao);
+    if (boundVertexArray_ != layout->vao) {
+        glBindVertexArray(layout->vao);
+        boundVertexArray_ = layout->vao;
+    }
     return D3D_OK;
 }
 
@@ -870,11 +910,9 @@ moResult moDevice::DrawPrimitive(D3DPRIMITIVETYPE type, std::uint32_t startVerte
     const moResult prepared = prepareDraw(fvf_);
     if (FAILED(prepared))
         return prepared;
-    const VertexLayout* layout = layoutFor(fvf_);
-    const GLsizei stride =
-        static_cast<GLsizei>(streamStride_ != 0 ? streamStride_ : layout->stride);
-    glVertexArrayVertexBuffer(layout->vao, 0, stream_->getGlName(),
-                              static_cast<GLintptr>(streamOffset_), stride);
+    VertexLayout* layout = layoutFor(fvf_);
+    const std::uint32_t stride = streamStride_ != 0 ? streamStride_ : layout->stride;
+    bindVertices(*layout, stream_->getGlName(), streamOffset_, stride);
     GLsizei vertices = 0;
     const GLenum mode = primitiveMode(type, primitiveCount, vertices);
     glDrawArrays(mode, static_cast<GLint>(startVertex), vertices);
@@ -887,12 +925,13 @@ moResult moDevice::drawIndexed(std::uint32_t fvf, moDeviceVertexBuffer* vertices
     const moResult prepared = prepareDraw(fvf);
     if (FAILED(prepared))
         return prepared;
-    const VertexLayout* layout = layoutFor(fvf);
-    glVertexArrayVertexBuffer(layout->vao, 0, vertices->getGlName(), 0,
-                              static_cast<GLsizei>(layout->stride));
-    glVertexArrayElementBuffer(layout->vao, indices->getGlName());
+    VertexLayout* layout = layoutFor(fvf);
+    bindVertices(*layout, vertices->getGlName(), 0, layout->stride);
+    if (layout->indexBuffer != indices->getGlName()) {
+        glVertexArrayElementBuffer(layout->vao, indices->getGlName());
+        layout->indexBuffer = indices->getGlName();
+    }
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT, nullptr);
-    glVertexArrayElementBuffer(layout->vao, 0);
     markTargetsRendered();
     return D3D_OK;
 }

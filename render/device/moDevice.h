@@ -105,6 +105,8 @@ public:
     moResult drawIndexed(std::uint32_t fvf, moDeviceVertexBuffer* vertices,
                          moDeviceIndexBuffer* indices, std::uint32_t indexCount);
     void forgetSurface(const moDeviceSurface* surface);
+    // A GL buffer is about to be deleted (its name may be reused).
+    void forgetBuffer(unsigned buffer);
 
     // --- inspection (screenshots, tests)
     int getBackBufferWidth() const { return width_; }
@@ -140,12 +142,19 @@ private:
         std::uint32_t fvf;
         unsigned vao;
         std::uint32_t stride;
+        // What the vertex array is bound to, to skip rebinding the same.
+        unsigned buffer;
+        std::uint32_t offset;
+        std::uint32_t boundStride;
+        unsigned indexBuffer;
     };
 
     static int unitOfStage(std::uint32_t stage);
     moResult prepareDraw(std::uint32_t fvf);
     unsigned framebufferFor(moDeviceSurface* t0, moDeviceSurface* t1, moDeviceSurface* depth);
-    const VertexLayout* layoutFor(std::uint32_t fvf);
+    VertexLayout* layoutFor(std::uint32_t fvf);
+    void bindVertices(VertexLayout& layout, unsigned buffer, std::uint32_t offset,
+                      std::uint32_t stride);
     void applyRenderStates();
     void applySampler(int unit, SamplerStage& stage);
     void markTargetsRendered();
@@ -172,16 +181,19 @@ private:
         int world, view, projection, litColor, lighting, hasDiffuse, useTexture;
     };
     FixedLocations fixed_{};
-    moShaderCode* fixedVertex_ = nullptr;
+    moShaderCode* fixedVertex_ = nullptr; // the stand-ins' programs
     moShaderCode* fixedPixel_ = nullptr;
     unsigned pipeline_ = 0;
     unsigned boundVertexProgram_ = 0;
     unsigned boundPixelProgram_ = 0;
+    unsigned boundVertexArray_ = 0;
 
     std::array<std::uint32_t, 256> renderStates_{};
     bool renderStatesDirty_ = true;
 
     std::array<SamplerStage, moPixelSamplerCount + moVertexSamplerCount> stages_;
+    std::uint32_t dirtyStages_ = 0xfffffu; // one bit per stage whose GL side is stale
+    std::uint32_t texturedStages_ = 0;     // one bit per stage holding a texture
 
     std::uint32_t fvf_ = 0;
     moDeviceVertexBuffer* stream_ = nullptr;

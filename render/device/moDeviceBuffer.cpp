@@ -1,5 +1,7 @@
 #include "render/device/moDeviceBuffer.h"
 
+#include "render/device/moDevice.h"
+
 #include <epoxy/gl.h>
 
 moDeviceBuffer::moDeviceBuffer(moDevice* device, std::uint32_t length)

@@ -95,8 +95,11 @@ moResult moGatherFragments(const std::string& text, const std::string& path,
         if (std::regex_match(line, match, uniformPattern())) {
             std::string declaration =
                 "uniform " + std::string(match[1]) + " " + std::string(match[2]);
-            if (match[3].matched)
-                declaration += "[" + std::string(match[4]) + "]";
+            if (match[3].matched) {
+                declaration += '[';
+                declaration += match[4].str();
+                declaration += ']';
+            }
             current->uniformLines.push_back(declaration + ";");
             current->uniformLineNumbers.push_back(number);
             current->code += "\n"; // keeps the code's line numbers

@@ -26,6 +26,9 @@ public:
     const std::string& getSource() const { return source_; }
     // Where the device puts the half-pixel offset of vertex stages (-1: none).
     int getPixelOffsetLocation() const { return pixelOffsetLocation_; }
+    // The render-target size the offset was last set for (kept by the device).
+    mutable int offsetTargetWidth = 0;
+    mutable int offsetTargetHeight = 0;
 
     // Compiles GLSL source into a separable program. On failure answers null
     // and the compiler's log in `log`.
