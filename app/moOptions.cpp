@@ -107,6 +107,7 @@ const char* optionsUsage() {
            "  --log                  print the engine's diagnostics to stderr\n"
            "                         (or set MORROWLIGHT_LOG=1)\n"
            "  --gl-debug             debug OpenGL context; any GL error fails the run\n"
+           "                         (always on in debug builds)\n"
            "  --help                 this text\n"
            "\n"
            "Keys: Esc closes, Alt+Enter toggles full screen.\n"

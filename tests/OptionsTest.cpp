@@ -34,6 +34,9 @@ TEST(Options, AcceptsEveryRunMode) {
     EXPECT_FALSE(defaults.headless);
     EXPECT_EQ(defaults.frames, 0);
     EXPECT_FALSE(defaults.fullscreen.has_value());
+#ifndef NDEBUG
+    EXPECT_TRUE(defaults.glDebug); // debug builds always count GL errors
+#endif
 
     moOptions last;
     ASSERT_TRUE(parse({"--fullscreen", "--windowed", "--help"}, last, error));
