@@ -13,7 +13,13 @@ struct moOptions {
     int width = 0, height = 0;      // override config.xml when non-zero
     std::optional<bool> fullscreen; // override config.xml when set
     bool log = false;               // debug log to stderr
-    bool glDebug = false;           // debug GL context, GL errors counted and fatal
+    // A debug GL context whose errors are counted and fail the run; debug
+    // builds always ask for it.
+#ifdef NDEBUG
+    bool glDebug = false;
+#else
+    bool glDebug = true;
+#endif
 };
 
 // Parses argv[1..]. On failure answers false with one line in `error` that
