@@ -1,5 +1,6 @@
 #include "app/moConfig.h"
 #include "app/moKeyMap.h"
+#include "support/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -59,13 +60,16 @@ class ConfigTableTest : public testing::TestWithParam<ConfigCase> {};
 
 TEST_P(ConfigTableTest, ReadsByTheRules) {
     const ConfigCase& c = GetParam();
-    const auto path = std::filesystem::path(testing::TempDir()) / "config_case.xml";
+    const auto dir = scratchDirectory("config");
+    const auto path = dir / "config.xml";
     std::filesystem::remove(path);
     if (c.xml != nullptr)
         std::ofstream(path) << c.xml;
     moConfig config;
     std::string reason;
-    ASSERT_EQ(readConfig(path.c_str(), config, &reason), c.loads) << c.name;
+    const bool loaded = readConfig(path.c_str(), config, &reason);
+    std::filesystem::remove_all(dir);
+    ASSERT_EQ(loaded, c.loads) << c.name;
     if (!c.loads) {
         EXPECT_FALSE(reason.empty());
         return;

@@ -1,4 +1,6 @@
 // Runs the real program as a user would, in a scratch working directory.
+#include "support/ScratchDirectory.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -64,13 +66,7 @@ Outcome run(const fs::path& dir, std::vector<std::string> args, bool withoutDisp
 
 class ProgramTest : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::path(testing::TempDir()) /
-               ("morrowlight_" +
-                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
+    void SetUp() override { dir_ = scratchDirectory("program"); }
     void TearDown() override { fs::remove_all(dir_); }
     void writeConfig(const std::string& xml) { std::ofstream(dir_ / "config.xml") << xml; }
 

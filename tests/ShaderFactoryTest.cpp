@@ -4,6 +4,7 @@
 #include "render/moShaderFactory.h"
 #include "support/DeviceFixture.h"
 #include "support/RecordingFramework.h"
+#include "support/ScratchDirectory.h"
 
 #include <filesystem>
 #include <fstream>
@@ -46,8 +47,7 @@ protected:
     void SetUp() override {
         DeviceFixture::SetUp();
         previous_ = fs::current_path();
-        dir_ = fs::path(testing::TempDir()) / "shader_factory";
-        fs::remove_all(dir_);
+        dir_ = scratchDirectory("shader_factory");
         fs::create_directories(dir_ / "effects");
         std::ofstream(dir_ / "effects" / "moVSStdTransformation.fx") << stdEffect;
         std::ofstream(dir_ / "effects" / "moPSStdMaterial.fx") << pixelEffect;

@@ -6,6 +6,7 @@
 #include "support/DeviceFixture.h"
 #include "support/LogCapture.h"
 #include "support/RecordingFramework.h"
+#include "support/ScratchDirectory.h"
 
 #include <stb_image_write.h>
 
@@ -23,9 +24,7 @@ protected:
         DeviceFixture::SetUp();
         framework.device = device.get();
         setFramework(&framework);
-        dir = fs::path(testing::TempDir()) / "texture_test";
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = scratchDirectory("texture");
     }
     void TearDown() override {
         textureManager.cleanUpMemory(); // while the device lives
