@@ -135,11 +135,8 @@ void appendIf(std::vector<moFragmentHandle>& list, moFragmentHandle handle) {
 void moShaderFactory::buildVertexShader(const moMaterialFragments& material,
                                         const moStageFragments* node, moDeviceShader** shader,
                                         moConstantTable** constants) {
-    std::vector<moFragmentHandle> list{material.firstVertex};
-    if (node != nullptr)
-        appendIf(list, node->vertex);
-    appendIf(list, material.secondVertex);
-    build("vs_3_0", vertexCache_, list, shader, constants);
+    // The unlit list is the lit one without a light fragment.
+    buildLitVertexShader(material, node, moStageFragments{}, shader, constants);
 }
 
 void moShaderFactory::buildLitVertexShader(const moMaterialFragments& material,
