@@ -548,3 +548,68 @@ TEST_F(DeviceTest, CreationRejectsWhatCannotExist) {
     EXPECT_EQ(t->GetLevelCount(), 5);
     t->Release();
 }
+
+TEST_F(DeviceTest, BlendingBorderAddressingAndAutomaticMipmaps) {
+    const char* sample = R"(
+#fragment lodPS
+uniform sampler2D tex;
+uniform vec4 at;
+void lodPS(inout PSState s) { s.outColor[0] = textureLod(tex, at.xy, at.z); }
+)";
+    const Stage vs = link(effects(), {"passVS"}, "vs_3_0");
+    const Stage value = link(effects(), {"valuePS"}, "ps_3_0");
+    const Stage lod = link(effects(sample), {"lodPS"}, "ps_3_0");
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+
+    // A render target with automatic mipmaps: its smallest levels follow
+    // what was drawn into level 0 by the time it is sampled.
+    moDeviceTexture* target = nullptr;
+    ASSERT_EQ(device->CreateTexture(16, 16, 0, D3DUSAGE_RENDERTARGET | D3DUSAGE_AUTOGENMIPMAP,
+                                    D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target),
+              D3D_OK);
+    moDeviceSurface* surface = nullptr;
+    target->GetSurfaceLevel(0, &surface);
+    moDeviceSurface* backBuffer = nullptr;
+    device->GetRenderTarget(0, &backBuffer);
+    device->SetRenderTarget(0, surface);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff0000ffu, 1.0f, 0); // blue
+    device->SetRenderTarget(0, backBuffer);
+    backBuffer->Release();
+    surface->Release();
+
+    use(vs, lod);
+    const std::uint32_t stage = lod.table->GetSamplerIndex("tex");
+    device->SetTexture(stage, target);
+    device->SetSamplerState(stage, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
+    const dx::Vec4 smallest{0.5f, 0.5f, 4.0f, 0.0f};
+    lod.table->SetVector("at", &smallest);
+    drawQuad(-1, 1, 1, -1);
+    EXPECT_EQ(pixel(device->readBackBuffer(), width, 3, 3), (Px{0, 0, 255, 255}));
+
+    // Border addressing answers the border colour outside 0..1.
+    device->SetSamplerState(stage, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+    device->SetSamplerState(stage, D3DSAMP_ADDRESSU, D3DTADDRESS_BORDER);
+    device->SetSamplerState(stage, D3DSAMP_BORDERCOLOR, 0xff00ff00u);
+    std::uint32_t read = 0;
+    device->GetSamplerState(stage, D3DSAMP_ADDRESSU, &read);
+    EXPECT_EQ(read, static_cast<std::uint32_t>(D3DTADDRESS_BORDER));
+    const dx::Vec4 outside{1.5f, 0.5f, 0.0f, 0.0f};
+    lod.table->SetVector("at", &outside);
+    drawQuad(-1, 1, 1, -1);
+    EXPECT_EQ(pixel(device->readBackBuffer(), width, 3, 3), (Px{0, 255, 0, 255}));
+    device->SetTexture(stage, nullptr);
+    target->Release();
+
+    // Source alpha over what is there: half red over green.
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    use(vs, value);
+    const dx::Vec4 halfRed{1, 0, 0, 0.5f};
+    value.table->SetVector("value", &halfRed);
+    drawQuad(-1, 1, 1, -1);
+    const Px blended = pixel(device->readBackBuffer(), width, 3, 3);
+    EXPECT_NEAR(blended[0], 128, 1);
+    EXPECT_NEAR(blended[1], 128, 1);
+    EXPECT_EQ(blended[2], 0);
+}
