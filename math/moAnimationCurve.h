@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/moBase.h"
+
+#include <memory>
+#include <vector>
+
+// One key of a curve: time in animation frames and value.
+struct moCurveKey {
+    float time = 0.0f;
+    float value = 0.0f;
+    float unused[2] = {0.0f, 0.0f};
+};
+
+// One animated scalar channel: Catmull-Rom through its keys taken as 2D
+// points (time, value). Angle curves (degrees) unwrap neighbouring keys by
+// 360 so that turns take the short way; the unwrapped values stay in the keys.
+class moAnimationCurve : public moBase {
+    MO_REGISTERED_CLASS(moAnimationCurve, moBase)
+
+public:
+    moAnimationCurve() = default;
+    ~moAnimationCurve() override = default;
+    moAnimationCurve(const moAnimationCurve&) = delete;
+    moAnimationCurve& operator=(const moAnimationCurve&) = delete;
+
+    // Appends a key (no sorting, no duplicate check).
+    void addKey(float time, float value);
+    void setAngle(bool angle) { angle_ = angle; }
+    bool isAngle() const { return angle_; }
+    // The value at time t (0 without keys); before the first key, the first
+    // key's value. With debug the interpolation step goes to the debug log.
+    float evaluate(float t, bool debug = false);
+
+    std::size_t getKeyCount() const { return keys_.size(); }
+    const moCurveKey& getKey(std::size_t i) const { return *keys_[i]; }
+
+private:
+    std::vector<std::unique_ptr<moCurveKey>> keys_;
+    bool angle_ = false;
+};
