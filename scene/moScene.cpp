@@ -13,6 +13,12 @@ moScene::moScene() {
     rootNode_.setTransformation(&rootTransformation_);
 }
 
+moScene::~moScene() {
+    // A destroyed scene must not stay reachable as the current one.
+    if (currentScene == this)
+        currentScene = nullptr;
+}
+
 moScene* moScene::getCurrentScene() { return currentScene; }
 
 void moScene::execute() {

@@ -19,7 +19,7 @@ class moScene : public moACommand {
 
 public:
     moScene();
-    ~moScene() override = default;
+    ~moScene() override;
     moScene(const moScene&) = delete;
     moScene& operator=(const moScene&) = delete;
 
