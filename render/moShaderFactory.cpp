@@ -25,14 +25,15 @@ moFragmentHandle moShaderFactory::getFragment(const std::string& fragmentName,
                                               const std::string& fileName) {
     if (linker_ == nullptr)
         moCreateFragmentLinker(moActiveDevice(), 0, &linker_);
-    const FragmentFile* file = nullptr;
-    for (const FragmentFile& f : files_) {
+    FragmentFile* file = nullptr;
+    for (FragmentFile& f : files_) {
         if (f.name == fileName) {
             file = &f;
             break;
         }
     }
-    if (file == nullptr) {
+    // A file is read on its first request (or again after releaseAll).
+    if (file == nullptr || file->fragments == nullptr) {
         moFragmentBuffer* fragments = nullptr;
         std::string errors;
         const std::string path = "effects/" + fileName + ".fx";
@@ -42,13 +43,16 @@ moFragmentHandle moShaderFactory::getFragment(const std::string& fragmentName,
             moMessageBox(errors, "Gather fragments from file error");
             return nullptr;
         }
-        files_.push_back(FragmentFile{fileName, fragments});
-        file = &files_.back();
+        if (file == nullptr) {
+            files_.push_back(FragmentFile{fileName, fragments});
+            file = &files_.back();
+        } else {
+            file->fragments = fragments;
+        }
     }
     // Added on every request, as the fragments of a file released at shutdown
     // would otherwise be gone; the linker keeps fragments it already has.
-    if (file->fragments != nullptr)
-        linker_->AddFragments(file->fragments);
+    linker_->AddFragments(file->fragments);
     return linker_->GetFragmentHandleByName(fragmentName);
 }
 
