@@ -2,8 +2,15 @@
 // Built as its own program because it replaces the global operator new.
 #include "core/moCommandQueue.h"
 #include "core/moEvent.h"
+#include "core/moGlobals.h"
 #include "core/moIManagerListener.h"
 #include "core/moManager.h"
+#include "math/moAnimationCurve.h"
+#include "scene/moARenderableNode.h"
+#include "scene/moAnimatedTransformation.h"
+#include "scene/moCamera.h"
+#include "scene/moNoFrustumCulling.h"
+#include "scene/moScene.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +24,9 @@ namespace {
 std::atomic<long> allocations{0};
 }
 
+// Counting replacements of the global allocation functions (malloc-backed).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
     ++allocations;
     if (void* p = std::malloc(size == 0 ? 1 : size))
@@ -105,4 +115,71 @@ TEST(SteadyFrame, ManagerAndQueuesAllocateNothing) {
         manager->removeManager(l.get());
     manager->getMainQueue().swapQueues();
     manager->getMainQueue().clearCurrent();
+}
+
+namespace {
+
+class Leaf : public moARenderableNode {
+public:
+    void render() override {}
+};
+
+class CullEveryFrame : public moACommand {
+public:
+    CullEveryFrame(moScene* scene, moAFrustumCulling* culling) : scene_(scene), culling_(culling) {}
+    void execute() override {
+        culling_->execute();
+        scene_->addUpdateCommand(this, true);
+    }
+
+private:
+    moScene* scene_;
+    moAFrustumCulling* culling_;
+};
+
+} // namespace
+
+TEST(SteadyFrame, AnimatedSceneWithCullingAllocatesNothing) {
+    moScene scene;
+    moAnimationCurve curve;
+    for (int k = 0; k <= 30; ++k)
+        curve.addKey(static_cast<float>(k), static_cast<float>(k));
+    std::vector<std::unique_ptr<Leaf>> leaves;
+    std::vector<std::unique_ptr<moAnimatedTransformation>> animated;
+    moNode group;
+    moStdTransformation groupTransformation;
+    group.setTransformation(&groupTransformation);
+    scene.getRootNode()->addChild(&group);
+    for (int i = 0; i < 300; ++i) {
+        leaves.push_back(std::make_unique<Leaf>());
+        animated.push_back(std::make_unique<moAnimatedTransformation>());
+        for (int c = 0; c < 9; ++c)
+            animated.back()->setCurve(static_cast<moAnimatedTransformation::Channel>(c), &curve);
+        animated.back()->setEndFrame(30);
+        animated.back()->setFrameRate(30);
+        leaves.back()->setTransformation(animated.back().get());
+        group.addChild(leaves.back().get());
+        scene.addUpdateCommand(animated.back()->getPlayLoopCommand(), false);
+    }
+    moCamera camera;
+    moNoFrustumCulling culling;
+    culling.setCamera(&camera);
+    CullEveryFrame cull(&scene, &culling);
+    scene.addUpdateCommand(&cull, false);
+    scene.getRootNode()->getTransformation()->scheduleUpdate(&scene, false);
+    moManager* manager = moManager::getInstance();
+    manager->addCommand(&scene, false);
+    frameTime = 0.1f; // loops every second
+    for (int frame = 0; frame < 20; ++frame)
+        manager->update();
+    const long before = allocations.load();
+    for (int frame = 0; frame < 100; ++frame)
+        manager->update();
+    EXPECT_EQ(allocations.load() - before, 0);
+    culling.execute();
+    EXPECT_EQ(camera.visibleNodes.size(), 300u);
+    EXPECT_TRUE(animated.front()->playing);
+    manager->getMainQueue().swapQueues();
+    manager->getMainQueue().clearCurrent();
+    frameTime = 0.0f;
 }
