@@ -6,6 +6,7 @@
 #include "core/moFrameTimer.h"
 #include "core/moGlobals.h"
 #include "core/moManager.h"
+#include "core/moRandom.h"
 #include "render/device/moDevice.h"
 
 #include <cstdio>
@@ -65,6 +66,8 @@ int moApplication::run(int argc, const char* const* argv) {
         return exitUsage;
     if (options.fixedFrameTime > 0.0f)
         setFixedFrameTime(options.fixedFrameTime);
+    if (options.seed.has_value())
+        setFixedRandomSeed(*options.seed);
 
     moWindowSettings settings;
     settings.title = windowTitle;

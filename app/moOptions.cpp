@@ -82,6 +82,13 @@ bool parseOptions(int argc, const char* const* argv, moOptions& options, std::st
             if (!parseSeconds(value, options.fixedFrameTime))
                 return needValue("seconds above 0 and at most 10");
             ++i;
+        } else if (option == "--seed") {
+            long long seed = 0;
+            if (value == nullptr || (std::string_view(value) != "0" && !parseCount(value, seed)) ||
+                seed > 4294967295LL)
+                return needValue("a whole number 0..4294967295");
+            options.seed = static_cast<std::uint32_t>(seed);
+            ++i;
         } else if (option == "--size") {
             if (!parseSize(value, options.width, options.height))
                 return needValue("WIDTHxHEIGHT, each 1..16384");
@@ -104,6 +111,8 @@ const char* optionsUsage() {
            "  --size WxH             window and back-buffer size, overrides config.xml\n"
            "  --windowed             windowed, overrides config.xml\n"
            "  --fullscreen           full screen, overrides config.xml\n"
+           "  --seed N               seed the random generator with N instead of the clock\n"
+           "                         (with --fixed-frame-time, runs repeat exactly)\n"
            "  --log                  print the engine's diagnostics to stderr\n"
            "                         (or set MORROWLIGHT_LOG=1)\n"
            "  --gl-debug             debug OpenGL context; any GL error fails the run\n"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -7,12 +8,13 @@
 // frame loop; these only change how it starts, paces and ends.
 struct moOptions {
     bool help = false;
-    bool headless = false;          // no visible window (SDL offscreen driver)
-    long long frames = 0;           // stop after this many frames (0: run until closed)
-    float fixedFrameTime = 0.0f;    // every measured frame lasts this long (0: real time)
-    int width = 0, height = 0;      // override config.xml when non-zero
-    std::optional<bool> fullscreen; // override config.xml when set
-    bool log = false;               // debug log to stderr
+    bool headless = false;             // no visible window (SDL offscreen driver)
+    long long frames = 0;              // stop after this many frames (0: run until closed)
+    float fixedFrameTime = 0.0f;       // every measured frame lasts this long (0: real time)
+    int width = 0, height = 0;         // override config.xml when non-zero
+    std::optional<bool> fullscreen;    // override config.xml when set
+    bool log = false;                  // debug log to stderr
+    std::optional<std::uint32_t> seed; // seeds the random generator instead of the clock
     // A debug GL context whose errors are counted and fail the run; debug
     // builds always ask for it.
 #ifdef NDEBUG

@@ -1,8 +1,11 @@
 // One frame of a large scene: 10,000 renderable nodes under 100 groups, 1,000
 // of them animated (nine curves each, looping), culling for one camera.
 // Reports ns per node and heap allocations per steady frame.
+#include "behaviour/moSwarmManager.h"
 #include "core/moGlobals.h"
 #include "core/moManager.h"
+#include "core/moRandom.h"
+#include "core/moResourceManagers.h"
 #include "math/moAnimationCurve.h"
 #include "scene/moARenderableNode.h"
 #include "scene/moAnimatedTransformation.h"
@@ -125,6 +128,28 @@ void SceneFrame(benchmark::State& state) {
     manager->getMainQueue().clearCurrent();
 }
 BENCHMARK(SceneFrame)->Unit(benchmark::kMicrosecond);
+
+// One step of the demo's flock: 100 members, 15 obstacles, a 10 x 10 x 10 grid.
+void SwarmStep(benchmark::State& state) {
+    setFixedRandomSeed(99);
+    frameTime = 1.0f / 60.0f;
+    {
+        moSwarmManager swarm;
+        swarm.init(moVec3(40, 40, 40), 10, 10, 10, 100);
+        for (int i = 0; i < 15; ++i)
+            swarm.addObstacle(moVec3(static_cast<float>(i * 5 - 35), 0, 0), 4, 1);
+        for (int warm = 0; warm < 10; ++warm)
+            swarm.execute();
+        const long before = allocations.load();
+        for (auto _ : state)
+            swarm.execute();
+        state.counters["allocations_per_step"] = static_cast<double>(allocations.load() - before) /
+                                                 static_cast<double>(state.iterations());
+    }
+    transformationManager.cleanUpMemory();
+    clearFixedRandomSeed();
+}
+BENCHMARK(SwarmStep)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -17,7 +17,7 @@ TEST(Options, AcceptsEveryRunMode) {
     moOptions o;
     std::string error;
     ASSERT_TRUE(parse({"--headless", "--frames", "3", "--fixed-frame-time", "0.04", "--size",
-                       "160x90", "--fullscreen", "--log", "--gl-debug"},
+                       "160x90", "--fullscreen", "--log", "--gl-debug", "--seed", "4294967295"},
                       o, error))
         << error;
     EXPECT_TRUE(o.headless);
@@ -28,6 +28,7 @@ TEST(Options, AcceptsEveryRunMode) {
     EXPECT_EQ(o.fullscreen, true);
     EXPECT_TRUE(o.log);
     EXPECT_TRUE(o.glDebug);
+    EXPECT_EQ(o.seed, 4294967295u);
 
     moOptions defaults;
     ASSERT_TRUE(parse({}, defaults, error));
@@ -67,6 +68,9 @@ TEST(Options, RejectsWithOneLineNamingTheOption) {
         {{"--size", "160x"}, "--size: bad value"},
         {{"--size", "20000x90"}, "--size: bad value"},
         {{"--size", "160x-90"}, "--size: bad value"},
+        {{"--seed"}, "--seed: missing value"},
+        {{"--seed", "-1"}, "--seed: bad value '-1'"},
+        {{"--seed", "4294967296"}, "--seed: bad value"},
     };
     for (const Case& c : cases) {
         moOptions o;
