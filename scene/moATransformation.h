@@ -58,6 +58,7 @@ public:
 
 protected:
     void markLocalChanged() { localInverseStale_ = true; }
+    moCmdUpdateTransformation* getUpdateCommand() { return &updateCommand_; }
 
     moMatrix local_;
 

@@ -10,6 +10,8 @@ packages=(
   libsdl2-dev libepoxy-dev libtinyxml2-dev
   # images (stb_image, stb_image_write)
   libstb-dev
+  # rigid bodies
+  libbullet-dev
   # OpenGL 4.5 on the CPU (llvmpipe) through EGL, for headless runs
   libgl1 libegl1 libegl-mesa0 libgl1-mesa-dri
   # tests and benchmarks
