@@ -75,6 +75,10 @@ moPhysicsWorld::moPhysicsWorld(const moSceneDesc& desc, moPhysicsOutputStream* o
     impl_->gravity = moToBullet(desc.gravity);
     impl_->world.setGravity(impl_->gravity);
     impl_->world.setDebugDrawer(&impl_->debugDrawer);
+    // The octopi hang heavy heads (about 335 kg) on arms of locked joints
+    // between 4 kg capsules; 40 solver iterations keep those joints within
+    // about 0.08 at rest (10, Bullet's default, leaves 0.3 and never settles).
+    impl_->world.getSolverInfo().m_numIterations = 40;
     gCalculateCombinedRestitutionCallback = averageRestitution;
     gCalculateCombinedFrictionCallback = averageFriction;
 }
@@ -289,4 +293,8 @@ const moDebugRenderable* moPhysicsWorld::getDebugRenderable() {
 
 int moPhysicsWorld::getActorCount() const {
     return static_cast<int>(impl_->actors.size());
+}
+
+btDiscreteDynamicsWorld& moPhysicsWorld::native() {
+    return impl_->world;
 }

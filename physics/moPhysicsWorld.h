@@ -6,6 +6,7 @@
 
 class moPhysicsActor;
 class moPhysicsJoint;
+class btDiscreteDynamicsWorld;
 
 // A rigid-body scene stepped at a fixed 1/60 s: simulate(n/60) runs n steps
 // of exactly 1/60 s, applying the queued forces before each; fetchResults
@@ -39,6 +40,8 @@ public:
     const moDebugRenderable* getDebugRenderable();
     int getActorCount() const;
     int getStepCount() const { return steps_; }
+    // The library's world itself, for measuring this layer against it.
+    btDiscreteDynamicsWorld& native();
 
 private:
     friend class moPhysicsActor;
