@@ -281,3 +281,16 @@ TEST(PhysicsErrorTest, InvalidDescriptionsEndTheProgram) {
         },
         testing::ExitedWithCode(1), "physics error");
 }
+
+TEST_F(PhysicsTest, DebugGeometryOutlinesTheBodies) {
+    physics->createActor(sphereDesc(0, 0, 0));
+    const moDebugRenderable* renderable = physics->getWorld()->getDebugRenderable();
+    EXPECT_GT(renderable->lines.size(), 10u);
+    for (const moDebugLine& line : renderable->lines)
+        EXPECT_EQ(line.color >> 24, 0xffu);
+    // With debug drawing on, the fetch queues the debug command, which queues
+    // the renderer for the next frame's render queue.
+    physics->debugRenderEnabled = true;
+    frame(1.0f / 60.0f);
+    runSceneFrame(scene);
+}
