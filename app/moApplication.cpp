@@ -2,6 +2,8 @@
 
 #include "app/moConfig.h"
 #include "app/moOptions.h"
+#include "audio/moFmodManager.h"
+#include "audio/moSoundEvent.h"
 #include "core/moDebugLog.h"
 #include "core/moFrameTimer.h"
 #include "core/moGlobals.h"
@@ -97,7 +99,12 @@ int moApplication::run(int argc, const char* const* argv) {
     setFramework(this);
     screenWidth = config.width;
     screenHeight = config.height;
-    // The scene set-up and the demo command join the main queue here.
+    // (the scene set-up command is constructed here)
+    getFmodManager()->initialize();
+    getFmodManager()->load("media/fmod/demo.fev");
+    if (options.music && getFmodManager()->event != nullptr)
+        getFmodManager()->event->start();
+    // (the demo command joins the set-up, which joins the main queue, here)
 
     moManager* manager = moManager::getInstance();
     long long frames = 0;

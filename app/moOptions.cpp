@@ -70,6 +70,8 @@ bool parseOptions(int argc, const char* const* argv, moOptions& options, std::st
             options.fullscreen = false;
         } else if (option == "--fullscreen") {
             options.fullscreen = true;
+        } else if (option == "--music") {
+            options.music = true;
         } else if (option == "--log") {
             options.log = true;
         } else if (option == "--gl-debug") {
@@ -113,6 +115,7 @@ const char* optionsUsage() {
            "  --fullscreen           full screen, overrides config.xml\n"
            "  --seed N               seed the random generator with N instead of the clock\n"
            "                         (with --fixed-frame-time, runs repeat exactly)\n"
+           "  --music                start the music at once (to listen to it)\n"
            "  --log                  print the engine's diagnostics to stderr\n"
            "                         (or set MORROWLIGHT_LOG=1)\n"
            "  --gl-debug             debug OpenGL context; any GL error fails the run\n"

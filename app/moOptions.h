@@ -14,6 +14,7 @@ struct moOptions {
     int width = 0, height = 0;         // override config.xml when non-zero
     std::optional<bool> fullscreen;    // override config.xml when set
     bool log = false;                  // debug log to stderr
+    bool music = false;                // start the music at once (to listen to it)
     std::optional<std::uint32_t> seed; // seeds the random generator instead of the clock
     // A debug GL context whose errors are counted and fail the run; debug
     // builds always ask for it.

@@ -3,13 +3,14 @@
 // the reverse order). The order of the listeners fixes the order in which the
 // stores are emptied on EV_SHUTDOWN.
 
+#include "audio/moFmodManager.h"
 #include "core/moResourceManagers.h"
 #include "input/moControllerInput.h"
 #include "render/moShaderFactory.h"
 
 // (the global lists of parallax and volume materials come first)
 moResourceManager<moLight> lightManager; // creates the manager singleton
-// (the sound manager object)
+moFmodManager fmodManager;               // the sound manager
 moResourceManager<moSpline> splineManager;
 moResourceManager<moAnimationCurve> animationCurveManager;
 // (the type registry is built on first use, before any engine object)

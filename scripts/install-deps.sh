@@ -12,6 +12,8 @@ packages=(
   libstb-dev
   # rigid bodies
   libbullet-dev
+  # the music tool's Ogg Vorbis encoder
+  libvorbis-dev
   # OpenGL 4.5 on the CPU (llvmpipe) through EGL, for headless runs
   libgl1 libegl1 libegl-mesa0 libgl1-mesa-dri
   # tests and benchmarks

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "audio/moAudioClip.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// Mixes playing clips into interleaved stereo floats at moAudioClip::rate.
+// The audio device pulls it from its own thread; a capture pulls it
+// directly, sample-exact, without a device.
+class moMixer {
+public:
+    using VoiceId = std::uint32_t;
+
+    // Starts a clip from its beginning; answers the voice.
+    VoiceId play(std::shared_ptr<const moAudioClip> clip, float gain = 1.0f);
+    // Ends a voice at once, or fades it out over fadeSeconds.
+    void stop(VoiceId voice, float fadeSeconds = 0.0f);
+    bool isPlaying(VoiceId voice) const;
+    // Adds the next `frames` frames of every voice into out (2 floats each),
+    // after clearing it; finished voices drop out.
+    void mix(float* out, std::size_t frames);
+    std::size_t voiceCount() const;
+
+private:
+    struct Voice {
+        VoiceId id;
+        std::shared_ptr<const moAudioClip> clip;
+        std::size_t position; // frames played
+        float gain;
+        std::size_t fadeLeft; // frames of fade-out left; 0: none
+        std::size_t fadeTotal;
+    };
+    mutable std::mutex mutex_;
+    std::vector<Voice> voices_;
+    VoiceId nextId_ = 1;
+};

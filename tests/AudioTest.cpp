@@ -1,0 +1,190 @@
+#include "audio/moAudioClip.h"
+#include "audio/moAudioOutput.h"
+#include "audio/moFmodManager.h"
+#include "audio/moMixer.h"
+#include "audio/moSoundEvent.h"
+#include "audio/moSoundProject.h"
+#include "audio/moSoundSystem.h"
+#include "support/LogCapture.h"
+#include "support/ScratchDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#define STB_VORBIS_HEADER_ONLY // the implementation comes with libstb
+#include <stb_vorbis.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#ifndef MORROWLIGHT_FIXTURES
+#error "MORROWLIGHT_FIXTURES must name the test fixtures folder"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+const std::string fixture = std::string(MORROWLIGHT_FIXTURES) + "/short.ogg";
+}
+
+TEST(SoundProject, ParsesEventsAndRefusesWhatItCannotTrust) {
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"# music\nmorrowlight-sound-events 1\n\nevent 0 music.ogg\nevent 7 sub/x.ogg\n", true, ""},
+        {"", false, "empty sound-event project"},
+        {"event 0 music.ogg\n", false, ":1: not a sound-event project"},
+        {"morrowlight-sound-events 2\n", false, "not a sound-event project"},
+        {"morrowlight-sound-events 1\nevent 0\n", false, ":2: expected 'event <id> <sound file>'"},
+        {"morrowlight-sound-events 1\nsound 0 a.ogg\n", false, "expected 'event"},
+        {"morrowlight-sound-events 1\nevent 0 a.ogg extra\n", false, "expected 'event"},
+        {"morrowlight-sound-events 1\nevent -1 a.ogg\n", false, "bad event id '-1'"},
+        {"morrowlight-sound-events 1\nevent 70000 a.ogg\n", false, "bad event id '70000'"},
+        {"morrowlight-sound-events 1\nevent 0 a.ogg\nevent 0 b.ogg\n", false,
+         "event 0 is named twice"},
+        {"morrowlight-sound-events 1\nevent 0 /etc/passwd\n", false, "leaves the project's folder"},
+        {"morrowlight-sound-events 1\nevent 0 ../../secret.ogg\n", false,
+         "leaves the project's folder"},
+        {"morrowlight-sound-events 1\nevent 0 sub/../../x.ogg\n", false,
+         "leaves the project's folder"},
+    };
+    for (const Case& c : cases) {
+        moSoundProject project;
+        std::string reason;
+        EXPECT_EQ(moSoundProject::parse(c.text, "media/fmod/demo.fev", project, reason), c.ok)
+            << c.text;
+        if (c.ok) {
+            EXPECT_EQ(project.events.at(0), "media/fmod/music.ogg");
+            EXPECT_EQ(project.events.at(7), "media/fmod/sub/x.ogg");
+        } else {
+            EXPECT_NE(reason.find(c.mentions), std::string::npos) << reason;
+            EXPECT_EQ(reason.rfind("media/fmod/demo.fev", 0), 0u) << reason;
+        }
+    }
+    moSoundProject project;
+    std::string reason;
+    EXPECT_FALSE(moSoundProject::read("/nonexistent/demo.fev", project, reason));
+    EXPECT_NE(reason.find("cannot open"), std::string::npos);
+}
+
+TEST(Mixer, PlaysTheDecodedSamplesExactly) {
+    int channels = 0, rate = 0;
+    short* pcm = nullptr;
+    const int frames = stb_vorbis_decode_filename(fixture.c_str(), &channels, &rate, &pcm);
+    ASSERT_GT(frames, 1000);
+    ASSERT_EQ(channels, 2);
+    ASSERT_EQ(rate, moAudioClip::rate);
+    std::string reason;
+    auto clip = moAudioClip::loadOgg(fixture, reason);
+    ASSERT_NE(clip, nullptr) << reason;
+    ASSERT_EQ(clip->frames(), static_cast<std::size_t>(frames));
+
+    moMixer mixer;
+    moSoundEvent event(&mixer, clip);
+    event.start();
+    std::vector<float> out(static_cast<std::size_t>(frames) * 2 + 200);
+    // Pulled in uneven blocks, as a device or a capture would.
+    std::size_t done = 0;
+    for (std::size_t block : {7u, 512u, 1000u, 4096u, 100000u}) {
+        const std::size_t n = std::min(block, out.size() / 2 - done);
+        mixer.mix(out.data() + done * 2, n);
+        done += n;
+    }
+    for (int i = 0; i < frames * 2; ++i)
+        ASSERT_EQ(out[static_cast<std::size_t>(i)], static_cast<float>(pcm[i]) / 32768.0f) << i;
+    for (std::size_t i = static_cast<std::size_t>(frames) * 2; i < out.size(); ++i)
+        EXPECT_EQ(out[i], 0.0f); // silence after the end
+    EXPECT_FALSE(event.isPlaying());
+    std::free(pcm);
+}
+
+TEST(Mixer, StopCutsOrFadesOut) {
+    auto clip = std::make_shared<moAudioClip>();
+    clip->samples.assign(44100 * 2, 0.5f); // one second of a constant level
+    moMixer mixer;
+    moSoundEvent event(&mixer, clip);
+    std::vector<float> out(2 * 4410);
+
+    event.start();
+    mixer.mix(out.data(), 100);
+    event.stop(true);
+    EXPECT_FALSE(event.isPlaying());
+    mixer.mix(out.data(), 100);
+    EXPECT_EQ(out[0], 0.0f);
+
+    // Not immediate: a linear fade over 50 ms, then the event has ended.
+    event.start();
+    event.stop(false);
+    EXPECT_TRUE(event.isPlaying());
+    const std::size_t fade = 2205;
+    mixer.mix(out.data(), 4410);
+    EXPECT_FLOAT_EQ(out[0], 0.5f);
+    EXPECT_NEAR(out[2 * (fade / 2)], 0.25f, 1e-3f);
+    EXPECT_LT(out[2 * (fade - 1)], 0.001f);
+    EXPECT_EQ(out[2 * fade], 0.0f);
+    EXPECT_FALSE(event.isPlaying());
+
+    // Starting again restarts from the beginning (one voice).
+    event.start();
+    event.start();
+    EXPECT_EQ(mixer.voiceCount(), 1u);
+}
+
+TEST(AudioOutput, FallsBackToTheDummyDriver) {
+    const char* previous = SDL_GetHint(SDL_HINT_AUDIODRIVER);
+    const std::string saved = previous != nullptr ? previous : "";
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "no-such-audio-driver");
+    moMixer mixer;
+    moAudioOutput output;
+    std::string error;
+    ASSERT_TRUE(output.open(&mixer, error)) << error;
+    EXPECT_TRUE(output.usedFallback());
+    EXPECT_EQ(output.driver(), "dummy");
+    output.close();
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, saved.empty() ? nullptr : saved.c_str());
+}
+
+TEST(FmodManager, LoadsEventZeroOrSaysWhyNot) {
+    const fs::path dir = scratchDirectory("fmod");
+    fs::copy_file(fixture, dir / "music.ogg");
+    std::ofstream(dir / "demo.fev") << "morrowlight-sound-events 1\nevent 0 music.ogg\n";
+    std::ofstream(dir / "noZero.fev") << "morrowlight-sound-events 1\nevent 3 music.ogg\n";
+    std::ofstream(dir / "missingSound.fev") << "morrowlight-sound-events 1\nevent 0 gone.ogg\n";
+    std::ofstream(dir / "notOgg.fev") << "morrowlight-sound-events 1\nevent 0 demo.fev\n";
+
+    moFmodManager manager;
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    ASSERT_TRUE(manager.initialize());
+    struct Case {
+        std::string file;
+        bool ok;
+        std::vector<std::string> messages;
+    };
+    const std::string load = "\nEventSystem Load Problem... ",
+                      get = "\nGet Sound Event Problem... ";
+    const Case cases[] = {
+        {(dir / "demo.fev").string(), true, {}},
+        {(dir / "noZero.fev").string(), false, {get}},
+        {(dir / "missing.fev").string(), false, {load, get}},
+        {(dir / "missingSound.fev").string(), false, {load, get}},
+        {(dir / "notOgg.fev").string(), false, {load, get}},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        EXPECT_EQ(manager.load(c.file), c.ok) << c.file;
+        for (const std::string& m : {load, get})
+            EXPECT_EQ(log.count(m), std::count(c.messages.begin(), c.messages.end(), m) > 0 ? 1 : 0)
+                << c.file;
+        EXPECT_EQ(manager.event != nullptr, c.ok);
+    }
+    manager.load((dir / "demo.fev").string());
+    ASSERT_NE(manager.event, nullptr);
+    manager.event->start();
+    EXPECT_TRUE(manager.event->isPlaying());
+    manager.event->stop(true);
+    fs::remove_all(dir);
+}
