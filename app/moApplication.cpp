@@ -2,6 +2,7 @@
 
 #include "app/moConfig.h"
 #include "app/moOptions.h"
+#include "audio/moAudioOutput.h"
 #include "audio/moFmodManager.h"
 #include "audio/moSoundEvent.h"
 #include "core/moDebugLog.h"
@@ -100,6 +101,7 @@ int moApplication::run(int argc, const char* const* argv) {
     screenWidth = config.width;
     screenHeight = config.height;
     // (the scene set-up command is constructed here)
+    moAudioOutput::setSilent(options.headless);
     getFmodManager()->initialize();
     getFmodManager()->load("media/fmod/demo.fev");
     if (options.music && getFmodManager()->event != nullptr)

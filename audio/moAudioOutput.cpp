@@ -6,6 +6,8 @@
 #include <SDL.h>
 
 namespace {
+bool silent = false;
+
 void pull(void* mixer, Uint8* stream, int bytes) {
     static_cast<moMixer*>(mixer)->mix(reinterpret_cast<float*>(stream),
                                       static_cast<std::size_t>(bytes) / (2 * sizeof(float)));
@@ -44,10 +46,12 @@ bool moAudioOutput::openWith(const char* driver, std::string& error) {
     return true;
 }
 
+void moAudioOutput::setSilent(bool on) { silent = on; }
+
 bool moAudioOutput::open(moMixer* mixer, std::string& error) {
     close();
     mixer_ = mixer;
-    if (openWith(nullptr, error))
+    if (!silent && openWith(nullptr, error))
         return true;
     fallback_ = true;
     std::string second;

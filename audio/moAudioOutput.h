@@ -16,6 +16,8 @@ public:
     moAudioOutput& operator=(const moAudioOutput&) = delete;
 
     bool open(moMixer* mixer, std::string& error);
+    // Headless runs play nothing: they open the silent driver at once.
+    static void setSilent(bool silent);
     void close();
     // The SDL audio driver in use ("pulseaudio", "alsa", "dummy" …).
     const std::string& driver() const { return driver_; }
