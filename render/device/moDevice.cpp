@@ -301,14 +301,17 @@ bool moDevice::create(std::string& error) {
 moResult moDevice::CreateTexture(int width, int height, int levels, std::uint32_t usage,
                                  D3DFORMAT format, D3DPOOL pool, moDeviceTexture** texture) {
     const moGlFormat gl = moGlFormatOf(format);
+    const bool depthTexture = (usage & D3DUSAGE_DEPTHSTENCIL) != 0;
     if (texture == nullptr || width < 1 || height < 1 || levels < 0 || gl.internalFormat == 0 ||
-        gl.depth || !validPool(pool) || width > 16384 || height > 16384)
+        gl.depth != depthTexture || !validPool(pool) || width > 16384 || height > 16384)
         return D3DERR_INVALIDCALL;
-    if ((usage & D3DUSAGE_RENDERTARGET) != 0 && pool != D3DPOOL_DEFAULT)
+    if ((usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0 && pool != D3DPOOL_DEFAULT)
         return D3DERR_INVALIDCALL;
     const int full = moFullMipCount(width, height);
     if (levels == 0 || levels > full || (usage & D3DUSAGE_AUTOGENMIPMAP) != 0)
         levels = full;
+    if (depthTexture)
+        levels = 1; // a depth surface has one level
     *texture = new moDeviceTexture(this, width, height, levels, usage, format);
     return D3D_OK;
 }
