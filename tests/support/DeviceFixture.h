@@ -45,6 +45,7 @@ protected:
     void writeBackBufferPng(const std::string& name);
 
     std::unique_ptr<moDevice> device;
+    static moWindow* sharedWindow() { return window_; }
 
 private:
     static moWindow* window_;
