@@ -5,6 +5,7 @@
 #include "core/moManager.h"
 #include "core/moResourceManagers.h"
 #include "geometry/moBoxNode.h"
+#include "geometry/moRenderableSphere.h"
 #include "render/device/moImageFile.h"
 #include "render/moMaterialNo.h"
 #include "render/moMaterialTexture.h"
@@ -149,6 +150,12 @@ TEST_F(GalleryTest, LitShadowedBoxes) {
     floor.setMaterial(&plain);
     box.setMaterial(&checker);
     tower.setMaterial(&plain);
+    moRenderableSphere ball;
+    moStdTransformation ballPlace;
+    ball.setRadius(0.75f);
+    ballPlace.setLocalMatrix(placed(-2.3f, 0.75f, -1.6f));
+    ball.setTransformation(&ballPlace);
+    scene.getRootNode()->addChild(&ball);
 
     moLight light;
     moLookAtTransformation lightView;
@@ -159,6 +166,7 @@ TEST_F(GalleryTest, LitShadowedBoxes) {
     scene.getRootNode()->addChild(&light);
     scene.light = &light;
     scene.lightingEnabled = true;
+    ball.setMaterial(&checker); // after the light: its lit shaders link the light's fragments
 
     moStandardSchema main;
     moNoFrustumCulling culling;

@@ -218,8 +218,12 @@ bool moFragmentLinker::buildSource(moShaderStage stage, const moFragmentHandle* 
     }
     if (!errors.empty())
         return false;
+    // Writing the depth costs early depth tests: only lists that set it do.
+    std::string end = moShaderMainEnd(stage);
+    if (stage == moShaderStage::pixel && code.find("s.depth") != std::string::npos)
+        end.insert(end.rfind('}'), "    gl_FragDepth = s.depth;\n");
     source = moShaderPrelude(stage) + uniforms + code + "#line 1\n" + moShaderMainBegin(stage) +
-             calls + moShaderMainEnd(stage);
+             calls + end;
     return true;
 }
 

@@ -54,8 +54,10 @@ struct PSState {
     vec4 diffuse;
     vec3 normal;
     vec4 value[8];
-    // outputs: render targets 0 and 1
+    // outputs: render targets 0 and 1, and the depth (written only when a
+    // fragment of the list mentions s.depth)
     vec4 outColor[2];
+    float depth;
 };
 )";
 
@@ -129,6 +131,7 @@ std::string moShaderMainBegin(moShaderStage stage) {
     s.normal = vec3(0.0, 0.0, 1.0);
     s.outColor[0] = vec4(0.0, 0.0, 0.0, 1.0);
     s.outColor[1] = vec4(0.0);
+    s.depth = gl_FragCoord.z;
 )";
 }
 
