@@ -22,10 +22,10 @@ float stdLightPS_lit(vec4 p) {
 void stdLightPS(inout PSState s) {
     vec3 n = normalize(s.normal);
     vec3 toEye = normalize(s.tex[3].xyz);
-    // Materials that set no light values (alpha 0) are lit from the eye with
-    // a white light and a moderate ambient share.
+    // Materials that set no light values (alpha 0) get a white light from
+    // above and a moderate ambient share.
     bool given = lightColor.a > 0.0;
-    vec3 toLight = given ? normalize(lightPos.xyz - s.tex[1].xyz) : toEye;
+    vec3 toLight = given ? normalize(lightPos.xyz - s.tex[1].xyz) : normalize(vec3(-0.4, 1.0, -0.3));
     vec3 light = given ? lightColor.rgb : vec3(1.0);
     vec3 ambient = given ? ambientFactor.rgb : vec3(0.35);
     float diffuse = max(dot(n, toLight), 0.0);

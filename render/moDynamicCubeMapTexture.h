@@ -1,12 +1,12 @@
 #pragma once
 
+#include "render/moCubeMapSchema.h"
 #include "render/moCubeMapTexture.h"
 
 class moATransformation;
 
 // A cube map whose six faces are rendered anew from the position of a node's
-// transformation. The faces are drawn by a cube-map render schema, which hands
-// its face schemas the six face surfaces of the cube given here.
+// transformation by its own cube-map schema, in frames it is scheduled.
 class moDynamicCubeMapTexture : public moCubeMapTexture {
     MO_REGISTERED_CLASS(moDynamicCubeMapTexture, moCubeMapTexture)
 
@@ -16,9 +16,13 @@ public:
 
     void setTexture(moDeviceCubeTexture* cube) override;
     bool loadFromFile(const std::string& path) override;
-    void setCenterTransformation(moATransformation* transformation) { center_ = transformation; }
+    void setCenterTransformation(moATransformation* transformation);
     moATransformation* getCenterTransformation() const { return center_; }
+    // Renders the faces in this frame (before the pass that asks).
+    void scheduleUpdate();
+    moCubeMapSchema& getSchema() { return schema_; }
 
 private:
     moATransformation* center_ = nullptr;
+    moCubeMapSchema schema_;
 };

@@ -7,6 +7,8 @@
 #include "geometry/moBoxNode.h"
 #include "geometry/moRenderableSphere.h"
 #include "render/device/moImageFile.h"
+#include "render/moDynamicCubeMapTexture.h"
+#include "render/moMaterialMarble.h"
 #include "render/moMaterialNo.h"
 #include "render/moMaterialTexture.h"
 #include "render/moShaderFactory.h"
@@ -50,6 +52,7 @@ protected:
     }
     void TearDown() override {
         moShaderFactory::getInstance()->releaseAll();
+        cubeMapManager.cleanUpMemory();
         textureManager.cleanUpMemory();
         meshManager.cleanUpMemory();
         fs::current_path(previous);
@@ -156,6 +159,22 @@ TEST_F(GalleryTest, LitShadowedBoxes) {
     ballPlace.setLocalMatrix(placed(-2.3f, 0.75f, -1.6f));
     ball.setTransformation(&ballPlace);
     scene.getRootNode()->addChild(&ball);
+    moMaterialMarble marble;
+    marble.setBaseColor(moVec4(0.85f, 0.82f, 0.78f, 1.0f));
+    marble.setMarbleColor(moVec4(0.3f, 0.35f, 0.45f, 1.0f));
+    moRenderableSphere pearl;
+    moBoxNode block;
+    moStdTransformation pearlPlace, blockPlace;
+    pearl.setRadius(0.6f);
+    pearlPlace.setLocalMatrix(placed(0.9f, 0.6f, -2.7f));
+    block.setSize(0.9f, 0.9f, 0.9f);
+    blockPlace.setLocalMatrix(placed(-0.9f, 0.45f, -2.9f, 0.7f));
+    pearl.setTransformation(&pearlPlace);
+    block.setTransformation(&blockPlace);
+    scene.getRootNode()->addChild(&pearl);
+    scene.getRootNode()->addChild(&block);
+    pearl.setMaterial(&marble);
+    block.setMaterial(&marble);
 
     moLight light;
     moLookAtTransformation lightView;
@@ -195,6 +214,20 @@ TEST_F(GalleryTest, LitShadowedBoxes) {
         }
         moWritePng((fs::path(MORROWLIGHT_BINARY_DIR) / "shadow.png").string(), 2048, 2048, grey);
     }
+    // Two marble objects: two environment maps, made once and reused; each
+    // leaves its own object out but shows the other.
+    EXPECT_EQ(marble.getPoolSize(), 2u);
+    EXPECT_TRUE(framework.boxes.empty()) << framework.boxes[0].text;
+    // (the pairs of a frame are gone at its end; the maps keep their set-up)
+    moDynamicCubeMapTexture* pearlMap = marble.getPoolEntry(0);
+    moDynamicCubeMapTexture* blockMap = marble.getPoolEntry(1);
+    ASSERT_NE(pearlMap, nullptr);
+    ASSERT_NE(blockMap, nullptr);
+    EXPECT_NE(pearlMap, blockMap);
+    EXPECT_TRUE(pearlMap->getSchema().isExcluded(&pearl));
+    EXPECT_FALSE(pearlMap->getSchema().isExcluded(&block));
+    EXPECT_TRUE(blockMap->getSchema().isExcluded(&block));
+
     const auto image = gallery->readBackBuffer();
     const fs::path out = fs::path(MORROWLIGHT_BINARY_DIR) / "gallery.png";
     moWritePng(out.string(), galleryWidth, galleryHeight, image);
