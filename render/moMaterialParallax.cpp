@@ -1,0 +1,86 @@
+#include "render/moMaterialParallax.h"
+
+#include "core/moDebugLog.h"
+#include "core/moFramework.h"
+#include "core/moResourceManagers.h"
+#include "render/device/moConstantTable.h"
+#include "render/device/moDevice.h"
+#include "render/device/moDeviceTexture.h"
+#include "render/moASchema.h"
+#include "render/moMaterialTexture.h"
+#include "render/moTexture.h"
+#include "scene/moARenderableNode.h"
+#include "scene/moCamera.h"
+#include "scene/moScene.h"
+
+namespace {
+moTexture* loaded(const std::string& fileName) {
+    moTexture* texture = textureManager.manageObject(new moTexture());
+    texture->loadFromFile(fileName);
+    return texture;
+}
+} // namespace
+
+void moMaterialParallax::setDiffuseMap(const std::string& fileName) {
+    diffuseMap_ = loaded(fileName);
+}
+void moMaterialParallax::setNormalMap(const std::string& fileName) {
+    normalMap_ = loaded(fileName);
+}
+void moMaterialParallax::setHeightMap(const std::string& fileName) {
+    heightMap_ = loaded(fileName);
+}
+
+void moMaterialParallax::createHeightTarget() {
+    heightMap_ = textureManager.manageObject(new moTexture());
+    heightMap_->create(512, 512, 0, D3DUSAGE_RENDERTARGET | D3DUSAGE_AUTOGENMIPMAP, D3DFMT_A8R8G8B8,
+                       D3DPOOL_DEFAULT);
+}
+
+void moMaterialParallax::render() {
+    if (getNodeList() == nullptr) {
+        debugLog(noNodeListMessage());
+        return;
+    }
+    moDevice* device = moActiveDevice();
+    moCamera* camera = moScene::getCurrentScene()->getSchema()->getCamera();
+    const float invFarMinusNear =
+        static_cast<float>(0.5 / (static_cast<double>(camera->getFar()) - camera->getNear()));
+    if (secondTarget_ != nullptr && device != nullptr)
+        device->SetRenderTarget(1, secondTarget_);
+    moVec4 eye;
+    camera->getTransformation()->transformToWorld(eye, moVec4(0, 0, 0, 1));
+    const dx::Vec4 eyeValue = eye.value();
+    const dx::Matrix& viewProjection = camera->getViewProjectionMatrix()->matrix;
+    for (moARenderableNode* node : *getNodeList()) {
+        applyShaders(node);
+        setNodeMatrices(node, viewProjection);
+        if (moConstantTable* vs = getCurrentVertexConstants()) {
+            dx::Matrix inverse;
+            if (dx::matrixInverse(&inverse, nullptr, &node->getWorldMatrix()->matrix) == nullptr)
+                dx::matrixIdentity(&inverse);
+            vs->SetMatrix("inverseWorldMat", &inverse);
+            vs->SetFloat("invFarMinusNear", invFarMinusNear);
+        }
+        moConstantTable* ps = getCurrentPixelConstants();
+        if (diffuseMap_ != nullptr)
+            moBindLinearWrap(ps, "diffuseTex", diffuseMap_);
+        if (normalMap_ != nullptr)
+            moBindLinearWrap(ps, "normalTex", normalMap_);
+        if (heightMap_ != nullptr) {
+            moBindLinearWrap(ps, "heightTex", heightMap_);
+            const std::uint32_t stage =
+                ps != nullptr ? ps->GetSamplerIndex("heightTex") : moConstantTable::noSampler;
+            if (!heightFromFile_ && device != nullptr && stage != moConstantTable::noSampler) {
+                device->SetSamplerState(stage, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+                device->SetSamplerState(stage, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+                device->SetSamplerState(stage, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
+            }
+        }
+        if (moConstantTable* vs = getCurrentVertexConstants())
+            vs->SetVector("cameraPos", &eyeValue);
+        node->render();
+    }
+    if (secondTarget_ != nullptr && device != nullptr)
+        device->SetRenderTarget(1, nullptr);
+}
