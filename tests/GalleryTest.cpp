@@ -8,10 +8,14 @@
 #include "geometry/moRenderableSphere.h"
 #include "render/device/moImageFile.h"
 #include "render/moDynamicCubeMapTexture.h"
+#include "render/moMaterialDepthMotion.h"
 #include "render/moMaterialMarble.h"
 #include "render/moMaterialNo.h"
+#include "render/moMaterialNormalDepth.h"
+#include "render/moMaterialParallax.h"
 #include "render/moMaterialTexture.h"
 #include "render/moShaderFactory.h"
+#include "render/moSingleMaterialSchema.h"
 #include "render/moStandardSchema.h"
 #include "render/moTexture.h"
 #include "scene/moLight.h"
@@ -251,4 +255,60 @@ TEST_F(GalleryTest, LitShadowedBoxes) {
     for (std::size_t i = 0; i < image.size(); ++i)
         worst = std::max(worst, std::abs(int(image[i]) - int(expected[i])));
     EXPECT_LE(worst, 2) << "differs from " << golden << "; look at " << out;
+}
+
+TEST_F(GalleryTest, DepthPassesSkipParallaxNodesAndVelocityTargetsSwap) {
+    moScene scene;
+    frame(scene);
+    moCamera camera;
+    moLookAtTransformation view;
+    view.eye.set(0, 2, -6);
+    camera.setTransformation(&view);
+    scene.getRootNode()->addChild(&camera);
+    moMaterialNo plain;
+    moMaterialParallax parallax;
+    moBoxNode left, right;
+    moStdTransformation leftPlace, rightPlace;
+    left.setSize(2, 2, 2);
+    right.setSize(2, 2, 2);
+    leftPlace.setLocalMatrix(placed(-1.6f, 0, 0));
+    rightPlace.setLocalMatrix(placed(1.6f, 0, 0));
+    left.setTransformation(&leftPlace);
+    right.setTransformation(&rightPlace);
+    scene.getRootNode()->addChild(&left);
+    scene.getRootNode()->addChild(&right);
+    left.setMaterial(&plain);
+    right.setMaterial(&parallax);
+
+    moMaterialNormalDepth depth;
+    moMaterialDepthMotion motion;
+    moSingleMaterialSchema depthPass, motionPass;
+    moNoFrustumCulling culling;
+    moManager::getInstance()->initialize();
+    for (auto [pass, material] :
+         {std::pair<moSingleMaterialSchema*, moAMaterial*>{&depthPass, &depth},
+          {&motionPass, &motion}}) {
+        pass->setPassLevel(0);
+        pass->setCamera(&camera);
+        pass->setCulling(&culling);
+        pass->setMaterial(material);
+        pass->setRenderTarget(
+            material == &depth ? depth.getTargetSurface() : motion.getVelocitySurface(), true);
+        scene.addUpdateCommand(pass, false);
+    }
+    scene.getRootNode()->getTransformation()->scheduleUpdate(&scene, false);
+    view.scheduleUpdate(&scene, false);
+    moTexture* first = motion.getVelocityTexture();
+    frame(scene);
+    EXPECT_NE(motion.getVelocityTexture(), first); // swapped at the frame's end
+    frame(scene);
+    EXPECT_EQ(motion.getVelocityTexture(), first); // and back after two frames
+
+    // The depth image holds the plain box (left half) but not the parallax one.
+    const auto image = gallery->readSurface(depth.getTargetSurface());
+    const auto value = [&](int x, int y) {
+        return image[static_cast<std::size_t>((y * galleryWidth + x) * 4)];
+    };
+    EXPECT_GT(value(galleryWidth / 4, galleryHeight / 2), 0.0f);
+    EXPECT_EQ(value(3 * galleryWidth / 4, galleryHeight / 2), 0.0f);
 }
