@@ -1,9 +1,10 @@
-// A small scene drawn through the whole pipeline: boxes with the plain and
-// the textured material, lit by the scene light with its shadow pass.
+// Scenes drawn through the whole pipeline: every material kind lit by the
+// scene light with its shadow pass, and the depth passes beside the main one.
 #include "core/moEvent.h"
 #include "core/moGlobals.h"
 #include "core/moManager.h"
 #include "core/moResourceManagers.h"
+#include "gallery/GalleryScene.h"
 #include "geometry/moBoxNode.h"
 #include "geometry/moRenderableSphere.h"
 #include "render/device/moImageFile.h"
@@ -25,6 +26,7 @@
 #include "scene/moStdTransformation.h"
 #include "support/DeviceFixture.h"
 #include "support/RecordingFramework.h"
+#include "support/ScratchDirectory.h"
 
 #include <stb_image.h>
 
@@ -37,16 +39,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int galleryWidth = 160, galleryHeight = 90;
+constexpr int galleryWidth = 240, galleryHeight = 135;
+constexpr int shadowedFloor[2] = {185, 92}, litFloor[2] = {120, 125};
 
 class GalleryTest : public DeviceFixture {
 protected:
     void SetUp() override {
         DeviceFixture::SetUp();
-        gallery = std::make_unique<moDevice>(galleryWidth, galleryHeight, sharedWindow());
+        device_ = std::make_unique<moDevice>(galleryWidth, galleryHeight, sharedWindow());
         std::string error;
-        ASSERT_TRUE(gallery->create(error)) << error;
-        framework.device = gallery.get();
+        ASSERT_TRUE(device_->create(error)) << error;
+        framework.device = device_.get();
         setFramework(&framework);
         savedSize = {screenWidth, screenHeight};
         screenWidth = galleryWidth;
@@ -63,12 +66,12 @@ protected:
         screenWidth = savedSize.first;
         screenHeight = savedSize.second;
         setFramework(nullptr);
-        gallery.reset();
+        device_.reset();
         DeviceFixture::TearDown();
     }
     // One frame as the program runs it.
     void frame(moScene& scene) {
-        gallery->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
         scene.execute();
         moManagerEvent end(moManager::getInstance(), EV_FRAME_END);
         moManager::getInstance()->dispatchEvent(&end);
@@ -81,7 +84,7 @@ protected:
         return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
     }
 
-    std::unique_ptr<moDevice> gallery;
+    std::unique_ptr<moDevice> device_;
     RecordingFramework framework;
     std::pair<int, int> savedSize;
     fs::path previous;
@@ -107,108 +110,15 @@ moMatrix placed(float x, float y, float z, float turnY = 0.0f) {
 
 } // namespace
 
-TEST_F(GalleryTest, LitShadowedBoxes) {
-    moScene scene;
-    frame(scene); // the current scene
-
-    moCamera camera;
-    moLookAtTransformation view;
-    view.eye.set(5.5f, 4.5f, -8.0f);
-    view.target.set(0.0f, 0.6f, 0.0f);
-    camera.setTransformation(&view);
-    moMatrix projection;
-    dx::matrixPerspectiveFovLH(&projection.matrix, 0.9f, 16.0f / 9.0f, 0.1f, 100.0f);
-    camera.setProjectionMatrix(projection);
-    scene.getRootNode()->addChild(&camera);
-
-    moMaterialNo plain;
-    moMaterialTexture checker;
-    moTexture* texture = textureManager.manageObject(new moTexture());
-    texture->create(8, 8, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
-    int pitch = 0;
-    auto* bytes = static_cast<std::uint8_t*>(texture->lock(&pitch));
-    for (int y = 0; y < 8; ++y) {
-        for (int x = 0; x < 8; ++x) {
-            const bool dark = (x / 2 + y / 2) % 2 == 0;
-            std::uint8_t* p = bytes + y * pitch + 4 * x;
-            p[0] = dark ? 40 : 60;   // B
-            p[1] = dark ? 90 : 200;  // G
-            p[2] = dark ? 170 : 240; // R
-            p[3] = 255;
-        }
-    }
-    texture->unlock();
-    checker.setTexture(texture);
-
-    moBoxNode floor, box, tower;
-    moStdTransformation floorPlace, boxPlace, towerPlace;
-    floor.setSize(12, 0.5f, 12);
-    floorPlace.setLocalMatrix(placed(0, -0.25f, 0));
-    box.setSize(1.6f, 1.6f, 1.6f);
-    boxPlace.setLocalMatrix(placed(-0.6f, 0.8f, 0.4f, 0.5f));
-    tower.setSize(0.8f, 2.6f, 0.8f);
-    towerPlace.setLocalMatrix(placed(1.9f, 1.3f, -0.8f, 0.2f));
-    for (auto [node, place] : {std::pair<moBoxNode*, moStdTransformation*>{&floor, &floorPlace},
-                               {&box, &boxPlace},
-                               {&tower, &towerPlace}}) {
-        node->setTransformation(place);
-        scene.getRootNode()->addChild(node);
-    }
-    floor.setMaterial(&plain);
-    box.setMaterial(&checker);
-    tower.setMaterial(&plain);
-    moRenderableSphere ball;
-    moStdTransformation ballPlace;
-    ball.setRadius(0.75f);
-    ballPlace.setLocalMatrix(placed(-2.3f, 0.75f, -1.6f));
-    ball.setTransformation(&ballPlace);
-    scene.getRootNode()->addChild(&ball);
-    moMaterialMarble marble;
-    marble.setBaseColor(moVec4(0.85f, 0.82f, 0.78f, 1.0f));
-    marble.setMarbleColor(moVec4(0.3f, 0.35f, 0.45f, 1.0f));
-    moRenderableSphere pearl;
-    moBoxNode block;
-    moStdTransformation pearlPlace, blockPlace;
-    pearl.setRadius(0.6f);
-    pearlPlace.setLocalMatrix(placed(0.9f, 0.6f, -2.7f));
-    block.setSize(0.9f, 0.9f, 0.9f);
-    blockPlace.setLocalMatrix(placed(-0.9f, 0.45f, -2.9f, 0.7f));
-    pearl.setTransformation(&pearlPlace);
-    block.setTransformation(&blockPlace);
-    scene.getRootNode()->addChild(&pearl);
-    scene.getRootNode()->addChild(&block);
-    pearl.setMaterial(&marble);
-    block.setMaterial(&marble);
-
-    moLight light;
-    moLookAtTransformation lightView;
-    lightView.eye.set(-5.0f, 9.0f, -3.0f);
-    lightView.target.set(0.0f, 0.0f, 0.0f);
-    light.setTransformation(&lightView);
-    light.setColor(moVec3(1.0f, 0.95f, 0.85f));
-    scene.getRootNode()->addChild(&light);
-    scene.light = &light;
-    scene.lightingEnabled = true;
-    ball.setMaterial(&checker); // after the light: its lit shaders link the light's fragments
-
-    moStandardSchema main;
-    moNoFrustumCulling culling;
-    main.setPassLevel(0);
-    main.setCamera(&camera);
-    main.setCulling(&culling);
-    main.setClearColor(0xff202838u);
-    moManager::getInstance()->initialize(); // render targets
-    scene.getRootNode()->getTransformation()->scheduleUpdate(&scene, false);
-    view.scheduleUpdate(&scene, false);
-    lightView.scheduleUpdate(&scene, false);
-    scene.addUpdateCommand(&main, false);
-    frame(scene); // world matrices; materials queued
-    light.setCastShadows(true);
-    frame(scene);
-    frame(scene);
+TEST_F(GalleryTest, EveryMaterialLitAndShadowed) {
+    GalleryScene gallery(scratchDirectory("gallery"), {});
+    gallery.light.setCastShadows(true);
+    gallery.frame();
+    gallery.frame();
 
     if (std::getenv("MO_DUMP_SHADOW") != nullptr) {
-        const auto depth = gallery->readSurface(light.getDepthMaterial()->getTargetSurface());
+        const auto depth =
+            device_->readSurface(gallery.light.getDepthMaterial()->getTargetSurface());
         std::vector<std::uint8_t> grey(static_cast<std::size_t>(2048 * 2048 * 4));
         for (std::size_t i = 0; i < 2048u * 2048u; ++i) {
             const auto v =
@@ -220,6 +130,7 @@ TEST_F(GalleryTest, LitShadowedBoxes) {
     }
     // Two marble objects: two environment maps, made once and reused; each
     // leaves its own object out but shows the other.
+    moMaterialMarble& marble = gallery.marble;
     EXPECT_EQ(marble.getPoolSize(), 2u);
     EXPECT_TRUE(framework.boxes.empty()) << framework.boxes[0].text;
     // (the pairs of a frame are gone at its end; the maps keep their set-up)
@@ -228,18 +139,19 @@ TEST_F(GalleryTest, LitShadowedBoxes) {
     ASSERT_NE(pearlMap, nullptr);
     ASSERT_NE(blockMap, nullptr);
     EXPECT_NE(pearlMap, blockMap);
-    EXPECT_TRUE(pearlMap->getSchema().isExcluded(&pearl));
-    EXPECT_FALSE(pearlMap->getSchema().isExcluded(&block));
-    EXPECT_TRUE(blockMap->getSchema().isExcluded(&block));
+    EXPECT_TRUE(pearlMap->getSchema().isExcluded(&gallery.pearl));
+    EXPECT_FALSE(pearlMap->getSchema().isExcluded(&gallery.block));
+    EXPECT_TRUE(blockMap->getSchema().isExcluded(&gallery.block));
 
-    const auto image = gallery->readBackBuffer();
+    const auto image = device_->readBackBuffer();
     const fs::path out = fs::path(MORROWLIGHT_BINARY_DIR) / "gallery.png";
     moWritePng(out.string(), galleryWidth, galleryHeight, image);
     EXPECT_TRUE(framework.boxes.empty()) << framework.boxes[0].text;
     // The sky is the clear colour.
     EXPECT_EQ(at(image, 2, 2), (std::array<int, 4>{0x20, 0x28, 0x38, 0xff}));
-    // The floor in the tower's shadow is darker than the same floor in light.
-    const auto shadowed = at(image, 110, 58), lit = at(image, 40, 70);
+    // The floor in a box's shadow is darker than the same floor in light.
+    const auto shadowed = at(image, shadowedFloor[0], shadowedFloor[1]);
+    const auto lit = at(image, litFloor[0], litFloor[1]);
     EXPECT_LT(shadowed[0] + 40, lit[0]) << shadowed[0] << " vs " << lit[0];
 
     // The picture matches the checked-in one (llvmpipe draws the same bytes
@@ -305,7 +217,7 @@ TEST_F(GalleryTest, DepthPassesSkipParallaxNodesAndVelocityTargetsSwap) {
     EXPECT_EQ(motion.getVelocityTexture(), first); // and back after two frames
 
     // The depth image holds the plain box (left half) but not the parallax one.
-    const auto image = gallery->readSurface(depth.getTargetSurface());
+    const auto image = device_->readSurface(depth.getTargetSurface());
     const auto value = [&](int x, int y) {
         return image[static_cast<std::size_t>((y * galleryWidth + x) * 4)];
     };
