@@ -6,6 +6,14 @@
 #include "geometry/moRenderableMesh.h"
 #include "render/device/moDeviceSurface.h"
 #include "render/moAMaterial.h"
+#include "render/moMaterialDepthMotion.h"
+#include "render/moMaterialMarble.h"
+#include "render/moMaterialMicroscopy.h"
+#include "render/moMaterialNormalDepth.h"
+#include "render/moMaterialNormalMicroscopy.h"
+#include "render/moMaterialParallax.h"
+#include "render/moMaterialTexture.h"
+#include "render/moMaterialVolume.h"
 #include "render/moScreenQuads.h"
 #include "render/moSingleMaterialSchema.h"
 #include "render/moStandardSchema.h"
@@ -189,4 +197,34 @@ TEST_F(SchemaTest, DiagnosticsAsSpecified) {
     RecordingMaterial recording;
     recording.moAMaterial::render(); // no node list
     EXPECT_EQ(log.count("moAMaterial NodeList is NULL!!!"), 1);
+
+    // Every material without a node list names itself, or the base.
+    moMaterialTexture texture;
+    moMaterialMicroscopy microscopy;
+    moMaterialNormalMicroscopy normalMicroscopy;
+    moMaterialParallax parallax;
+    moMaterialMarble marble;
+    moMaterialNormalDepth normalDepth;
+    moMaterialDepthMotion depthMotion;
+    moMaterialVolume volume;
+    const std::pair<moAMaterial*, const char*> silent[] = {
+        {&texture, "moAMaterial NodeList is NULL!!!"},
+        {&microscopy, "moMaterialMicroscopy NodeList is NULL!!!"},
+        {&normalMicroscopy, "moMaterialNormalMicroscopy NodeList is NULL!!!"},
+        {&parallax, "moMaterialParallax NodeList is NULL!!!"},
+        {&marble, "moAMaterial NodeList is NULL!!!"},
+        {&normalDepth, "moAMaterial NodeList is NULL!!!"},
+        {&depthMotion, "moAMaterial NodeList is NULL!!!"},
+        {&volume, "moAMaterial NodeList is NULL!!!"}};
+    for (auto [material, text] : silent) {
+        log.lines.clear();
+        material->render();
+        EXPECT_EQ(log.lines, std::vector<std::string>{text}) << material->getType()->getName();
+    }
+
+    // The depth materials announce their render targets.
+    log.lines.clear();
+    moManager::getInstance()->initialize();
+    EXPECT_EQ(log.count("moMaterialNormalDepth::EV_INITIALIZE"), 1);
+    EXPECT_EQ(log.count("moMaterialDepthMotion::EV_INITIALIZE"), 1);
 }
