@@ -969,6 +969,10 @@ moResult moDevice::Present() {
 
 // ---------------------------------------------------------------- inspection
 
+void moDevice::finish() {
+    glFinish();
+}
+
 std::vector<std::uint8_t> moDevice::readBackBuffer() {
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width_) *
                                      static_cast<std::size_t>(height_) * 4u);

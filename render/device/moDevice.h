@@ -113,6 +113,8 @@ public:
     int getBackBufferHeight() const { return height_; }
     // The back buffer as RGBA8 rows, top row first.
     std::vector<std::uint8_t> readBackBuffer();
+    // Waits until every command given so far has been carried out (timing).
+    void finish();
     // A colour surface as RGBA floats, top row first (formats with fewer
     // channels read 0 for the missing ones, alpha 1).
     std::vector<float> readSurface(moDeviceSurface* surface);
