@@ -10,6 +10,8 @@ packages=(
   libsdl2-dev libepoxy-dev libtinyxml2-dev
   # images (stb_image, stb_image_write)
   libstb-dev
+  # scene files (FBX import; zlib for the FBX writer)
+  libassimp-dev zlib1g-dev
   # rigid bodies
   libbullet-dev
   # the music tool's Ogg Vorbis encoder

@@ -1,0 +1,117 @@
+// The FBX writer's files read back by Assimp, the reader the engine imports
+// with: structure, names, meshes, materials and textures survive, in both
+// the binary and the ASCII form.
+#include "fbx/FbxWriter.h"
+#include "fbx/FbxScene.h"
+
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+FbxMeshData cube(double h) {
+    FbxMeshData mesh;
+    for (int i = 0; i < 8; ++i)
+        mesh.controlPoints.push_back({i & 1 ? h : -h, i & 2 ? h : -h, i & 4 ? h : -h});
+    mesh.polygons = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                     {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    const std::array<double, 3> faceNormals[6] = {{0, 0, -1}, {0, 0, 1},  {0, -1, 0},
+                                                  {0, 1, 0},  {-1, 0, 0}, {1, 0, 0}};
+    for (const auto& n : faceNormals) {
+        for (int corner = 0; corner < 4; ++corner) {
+            mesh.normals.push_back(n);
+            mesh.uvs.push_back({corner == 1 || corner == 2 ? 1.0 : 0.0, corner >= 2 ? 1.0 : 0.0});
+        }
+    }
+    return mesh;
+}
+
+FbxSceneData sample() {
+    FbxSceneData scene;
+    scene.materials.push_back({"marble blue", "textures/marble.png", "textures/marble_n.png", ""});
+    FbxModelData group;
+    group.name = "group";
+    group.translation = {1, 2, 3};
+    scene.models.push_back(group);
+    FbxModelData box;
+    box.name = "box";
+    box.parent = 0;
+    box.kind = FbxModelData::Kind::mesh;
+    box.translation = {0, 0.5, 0};
+    box.scaling = {2, 2, 2};
+    box.mesh = cube(0.5);
+    box.material = 0;
+    scene.models.push_back(box);
+    FbxModelData second = box;
+    second.name = "box2";
+    second.parent = -1;
+    second.translation = {-4, 0, 0};
+    scene.models.push_back(second);
+    return scene;
+}
+
+const aiNode* child(const aiNode* node, const char* name) {
+    for (unsigned i = 0; node != nullptr && i < node->mNumChildren; ++i) {
+        if (std::strcmp(node->mChildren[i]->mName.C_Str(), name) == 0)
+            return node->mChildren[i];
+    }
+    return nullptr;
+}
+
+class FbxWriterTest : public testing::TestWithParam<bool> {};
+
+} // namespace
+
+TEST_P(FbxWriterTest, AssimpReadsTheSceneBack) {
+    const bool binary = GetParam();
+    const fs::path dir = fs::path(testing::TempDir()) / ("fbx_writer_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const fs::path file = dir / (binary ? "sample.fbx" : "sample_ascii.fbx");
+    std::string error;
+    const auto document = buildFbxDocument(sample());
+    ASSERT_TRUE(binary ? writeFbxBinary(file.string(), document, error)
+                       : writeFbxAscii(file.string(), document, error))
+        << error;
+
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFile(file.string(), aiProcess_Triangulate);
+    ASSERT_NE(scene, nullptr) << importer.GetErrorString();
+    const aiNode* group = child(scene->mRootNode, "group");
+    ASSERT_NE(group, nullptr);
+    EXPECT_NE(child(scene->mRootNode, "box2"), nullptr);
+    const aiNode* box = child(group, "box");
+    ASSERT_NE(box, nullptr);
+    EXPECT_FLOAT_EQ(group->mTransformation.a4, 1.0f);
+    EXPECT_FLOAT_EQ(group->mTransformation.b4, 2.0f);
+    EXPECT_FLOAT_EQ(group->mTransformation.c4, 3.0f);
+    EXPECT_FLOAT_EQ(box->mTransformation.a1, 2.0f);
+    EXPECT_FLOAT_EQ(box->mTransformation.b4, 0.5f);
+    ASSERT_EQ(box->mNumMeshes, 1u);
+    const aiMesh* mesh = scene->mMeshes[box->mMeshes[0]];
+    EXPECT_EQ(mesh->mNumFaces, 12u);
+    EXPECT_EQ(mesh->mNumVertices, 24u); // one per polygon corner
+    ASSERT_TRUE(mesh->HasNormals());
+    ASSERT_TRUE(mesh->HasTextureCoords(0));
+    const aiMaterial* material = scene->mMaterials[mesh->mMaterialIndex];
+    aiString name, diffuse, bump;
+    material->Get(AI_MATKEY_NAME, name);
+    EXPECT_STREQ(name.C_Str(), "marble blue");
+    EXPECT_EQ(material->GetTexture(aiTextureType_DIFFUSE, 0, &diffuse), aiReturn_SUCCESS);
+    EXPECT_STREQ(diffuse.C_Str(), "textures/marble.png");
+    EXPECT_EQ(material->GetTexture(aiTextureType_HEIGHT, 0, &bump), aiReturn_SUCCESS);
+    EXPECT_STREQ(bump.C_Str(), "textures/marble_n.png");
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, FbxWriterTest, testing::Values(true, false),
+                         [](const auto& form) { return form.param ? "Binary" : "Ascii"; });

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "fbx/FbxNode.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+// A scene as content tools describe it, turned into the records of an FBX
+// 7.4 document that Assimp's reader accepts: models in a hierarchy with
+// their local transformation, polygon meshes with normals, texture
+// coordinates and one material each.
+struct FbxMeshData {
+    std::vector<std::array<double, 3>> controlPoints;
+    // Polygons as lists of control point indices.
+    std::vector<std::vector<int>> polygons;
+    // Per polygon corner, in the order of the polygons' corners.
+    std::vector<std::array<double, 3>> normals;
+    std::vector<std::array<double, 2>> uvs;
+};
+
+struct FbxMaterialData {
+    std::string name;
+    std::string diffuseFile; // relative to the scene file; empty for none
+    std::string bumpFile;
+    std::string transparentFile;
+};
+
+struct FbxModelData {
+    enum class Kind { null, mesh };
+    std::string name;
+    int parent = -1; // index of the parent model, -1 for the scene root
+    Kind kind = Kind::null;
+    std::array<double, 3> translation{0, 0, 0};
+    std::array<double, 3> rotation{0, 0, 0}; // XYZ Euler degrees
+    std::array<double, 3> scaling{1, 1, 1};
+    FbxMeshData mesh;
+    int material = -1; // index into the scene's materials
+};
+
+struct FbxSceneData {
+    std::vector<FbxModelData> models;
+    std::vector<FbxMaterialData> materials;
+};
+
+// The top-level records of the document.
+std::vector<FbxNode> buildFbxDocument(const FbxSceneData& scene);
