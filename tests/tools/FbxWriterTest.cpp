@@ -57,6 +57,35 @@ FbxSceneData sample() {
     second.parent = -1;
     second.translation = {-4, 0, 0};
     scene.models.push_back(second);
+    FbxModelData camera;
+    camera.name = "camera1";
+    camera.kind = FbxModelData::Kind::camera;
+    camera.lookAtTarget = "box2";
+    scene.models.push_back(camera);
+    FbxModelData light;
+    light.name = "sun";
+    light.kind = FbxModelData::Kind::light;
+    light.color = {1.0, 0.5, 0.25};
+    scene.models.push_back(light);
+    // Two takes; the last one moves box2 along x over ten frames and turns
+    // it 90 degrees about y.
+    for (const char* name : {"first", "second"}) {
+        FbxTakeData take;
+        take.name = name;
+        take.stopSeconds = 4.8;
+        FbxModelAnimation moving;
+        moving.model = 2;
+        const bool last = std::string(name) == "second";
+        for (int f = 0; f < 10; ++f) {
+            moving.frames.push_back(f);
+            const float t = static_cast<float>(f);
+            const float channels[9] = {last ? t : -t, 0, 0, 0, last ? 10 * t : 0, 0, 1, 1, 1};
+            for (int c = 0; c < 9; ++c)
+                moving.values[static_cast<std::size_t>(c)].push_back(channels[c]);
+        }
+        take.models.push_back(moving);
+        scene.takes.push_back(take);
+    }
     return scene;
 }
 
@@ -110,6 +139,39 @@ TEST_P(FbxWriterTest, AssimpReadsTheSceneBack) {
     EXPECT_STREQ(diffuse.C_Str(), "textures/marble.png");
     EXPECT_EQ(material->GetTexture(aiTextureType_HEIGHT, 0, &bump), aiReturn_SUCCESS);
     EXPECT_STREQ(bump.C_Str(), "textures/marble_n.png");
+
+    // The camera names its target in its metadata; the light has its colour.
+    const aiNode* cameraNode = child(scene->mRootNode, "camera1");
+    ASSERT_NE(cameraNode, nullptr);
+    ASSERT_EQ(scene->mNumCameras, 1u);
+    EXPECT_STREQ(scene->mCameras[0]->mName.C_Str(), "camera1");
+    aiString target;
+    ASSERT_NE(cameraNode->mMetaData, nullptr);
+    EXPECT_TRUE(cameraNode->mMetaData->Get("LookAtTarget", target));
+    EXPECT_STREQ(target.C_Str(), "box2");
+    ASSERT_EQ(scene->mNumLights, 1u);
+    EXPECT_STREQ(scene->mLights[0]->mName.C_Str(), "sun");
+    EXPECT_FLOAT_EQ(scene->mLights[0]->mColorDiffuse.g, 0.5f);
+
+    // Both takes arrive; the last one's keys are those written, in frames
+    // at 24 per second.
+    ASSERT_EQ(scene->mNumAnimations, 2u);
+    const aiAnimation* last = scene->mAnimations[1];
+    EXPECT_DOUBLE_EQ(last->mTicksPerSecond, 24.0);
+    EXPECT_NEAR(last->mDuration / last->mTicksPerSecond, 4.8, 1e-6);
+    const aiNodeAnim* channel = nullptr;
+    for (unsigned i = 0; i < last->mNumChannels; ++i) {
+        if (std::strcmp(last->mChannels[i]->mNodeName.C_Str(), "box2") == 0)
+            channel = last->mChannels[i];
+    }
+    ASSERT_NE(channel, nullptr);
+    ASSERT_EQ(channel->mNumPositionKeys, 10u);
+    EXPECT_NEAR(channel->mPositionKeys[7].mTime, 7.0, 1e-6);
+    EXPECT_FLOAT_EQ(channel->mPositionKeys[7].mValue.x, 7.0f);
+    ASSERT_EQ(channel->mNumRotationKeys, 10u);
+    // 90 degrees about y at frame 9.
+    const aiQuaternion& q = channel->mRotationKeys[9].mValue;
+    EXPECT_NEAR(std::abs(q.y), std::sqrt(0.5), 1e-4);
     fs::remove_all(dir);
 }
 

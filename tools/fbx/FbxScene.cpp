@@ -57,6 +57,96 @@ void addTexture(FbxNode& objects, FbxNode& connections, Id& next, Id material,
     connections.add("C", {std::string("OP"), id, material, channel});
 }
 
+std::int64_t ticks(double seconds) {
+    return static_cast<std::int64_t>(seconds * static_cast<double>(fbxTicksPerSecond) + 0.5);
+}
+
+// The camera or light attribute of a model.
+void addAttribute(FbxNode& objects, FbxNode& connections, Id& next, Id model,
+                  const FbxModelData& data) {
+    const bool camera = data.kind == FbxModelData::Kind::camera;
+    const Id id = next++;
+    FbxNode& node = objects.add("NodeAttribute", {id, FbxObjectName{"NodeAttribute", data.name},
+                                                  std::string(camera ? "Camera" : "Light")});
+    FbxNode& p = node.add("Properties70");
+    if (camera) {
+        p.children.push_back(property("Position", "Vector", "", "A", {0.0, 0.0, 0.0}));
+        p.children.push_back(property("UpVector", "Vector", "", "A", {0.0, 1.0, 0.0}));
+        p.children.push_back(property("InterestPosition", "Vector", "", "A", {0.0, 0.0, 1.0}));
+        node.add("TypeFlags", {std::string("Camera")});
+    } else {
+        p.children.push_back(
+            property("Color", "Color", "", "A", {data.color[0], data.color[1], data.color[2]}));
+        // Assimp multiplies the colour by Intensity / 100.
+        p.children.push_back(property("Intensity", "Number", "", "A", {100.0}));
+        p.children.push_back(property("LightType", "enum", "", "", {std::int32_t{0}}));
+        node.add("TypeFlags", {std::string("Light")});
+    }
+    node.add("GeometryVersion", {std::int32_t{124}});
+    connections.add("C", {std::string("OO"), id, model});
+}
+
+// An animation stack with its one layer, a curve node per transformation
+// part and a curve per channel.
+void addTake(FbxNode& objects, FbxNode& connections, Id& next, const FbxTakeData& take,
+             const std::vector<Id>& modelIds) {
+    const Id stackId = next++, layerId = next++;
+    FbxNode& stack = objects.add("AnimationStack",
+                                 {stackId, FbxObjectName{"AnimStack", take.name}, std::string("")});
+    FbxNode& sp = stack.add("Properties70");
+    sp.children.push_back(property("LocalStart", "KTime", "Time", "", {std::int64_t{0}}));
+    sp.children.push_back(property("LocalStop", "KTime", "Time", "", {ticks(take.stopSeconds)}));
+    sp.children.push_back(property("ReferenceStart", "KTime", "Time", "", {std::int64_t{0}}));
+    sp.children.push_back(
+        property("ReferenceStop", "KTime", "Time", "", {ticks(take.stopSeconds)}));
+    objects
+        .add("AnimationLayer", {layerId, FbxObjectName{"AnimLayer", "Base Layer"}, std::string("")})
+        .forceBlock = true;
+    connections.add("C", {std::string("OO"), layerId, stackId});
+    static const char* parts[3] = {"T", "R", "S"};
+    static const char* partProperties[3] = {"Lcl Translation", "Lcl Rotation", "Lcl Scaling"};
+    static const char* axes[3] = {"d|X", "d|Y", "d|Z"};
+    for (const FbxModelAnimation& animation : take.models) {
+        if (animation.model < 0 || static_cast<std::size_t>(animation.model) >= modelIds.size())
+            continue;
+        const Id model = modelIds[static_cast<std::size_t>(animation.model)];
+        std::vector<std::int64_t> times;
+        for (double frame : animation.frames)
+            times.push_back(ticks(frame / 24.0));
+        for (int part = 0; part < 3; ++part) {
+            const Id curveNodeId = next++;
+            FbxNode& curveNode = objects.add(
+                "AnimationCurveNode",
+                {curveNodeId, FbxObjectName{"AnimCurveNode", parts[part]}, std::string("")});
+            FbxNode& cp = curveNode.add("Properties70");
+            for (int axis = 0; axis < 3; ++axis) {
+                const auto& values = animation.values[static_cast<std::size_t>(part * 3 + axis)];
+                cp.children.push_back(property(axes[axis], "Number", "", "A",
+                                               {values.empty() ? 0.0 : double(values[0])}));
+            }
+            connections.add("C", {std::string("OO"), curveNodeId, layerId});
+            connections.add(
+                "C", {std::string("OP"), curveNodeId, model, std::string(partProperties[part])});
+            for (int axis = 0; axis < 3; ++axis) {
+                const auto& values = animation.values[static_cast<std::size_t>(part * 3 + axis)];
+                const Id curveId = next++;
+                FbxNode& curve = objects.add(
+                    "AnimationCurve", {curveId, FbxObjectName{"AnimCurve", ""}, std::string("")});
+                curve.add("Default", {values.empty() ? 0.0 : double(values[0])});
+                curve.add("KeyVer", {std::int32_t{4008}});
+                curve.add("KeyTime", {times});
+                curve.add("KeyValueFloat", {values});
+                curve.add("KeyAttrFlags", {std::vector<std::int32_t>{0x00000104}}); // linear
+                curve.add("KeyAttrDataFloat", {std::vector<float>{0, 0, 0, 0}});
+                curve.add("KeyAttrRefCount",
+                          {std::vector<std::int32_t>{static_cast<std::int32_t>(times.size())}});
+                connections.add("C",
+                                {std::string("OP"), curveId, curveNodeId, std::string(axes[axis])});
+            }
+        }
+    }
+}
+
 } // namespace
 
 std::vector<FbxNode> buildFbxDocument(const FbxSceneData& scene) {
@@ -100,13 +190,20 @@ std::vector<FbxNode> buildFbxDocument(const FbxSceneData& scene) {
         const FbxModelData& model = scene.models[i];
         const Id id = modelIds[i];
         const bool isMesh = model.kind == FbxModelData::Kind::mesh;
-        FbxNode& node = objects.add("Model", {id, FbxObjectName{"Model", model.name},
-                                              std::string(isMesh ? "Mesh" : "Null")});
+        const char* type = isMesh                                     ? "Mesh"
+                           : model.kind == FbxModelData::Kind::camera ? "Camera"
+                           : model.kind == FbxModelData::Kind::light  ? "Light"
+                                                                      : "Null";
+        FbxNode& node =
+            objects.add("Model", {id, FbxObjectName{"Model", model.name}, std::string(type)});
         node.add("Version", {std::int32_t{232}});
         FbxNode& p = node.add("Properties70");
         p.children.push_back(vector3("Lcl Translation", model.translation));
         p.children.push_back(vector3("Lcl Rotation", model.rotation));
         p.children.push_back(vector3("Lcl Scaling", model.scaling));
+        if (!model.lookAtTarget.empty())
+            p.children.push_back(
+                property("LookAtTarget", "KString", "", "U", {model.lookAtTarget}));
         node.add("Shading", {true});
         node.add("Culling", {std::string("CullingOff")});
         const Id parent = model.parent >= 0 && static_cast<std::size_t>(model.parent) < i
@@ -114,6 +211,8 @@ std::vector<FbxNode> buildFbxDocument(const FbxSceneData& scene) {
                               : Id{0};
         connections.add("C", {std::string("OO"), id, parent});
 
+        if (model.kind == FbxModelData::Kind::camera || model.kind == FbxModelData::Kind::light)
+            addAttribute(objects, connections, next, id, model);
         if (isMesh) {
             const FbxMeshData& mesh = model.mesh;
             const Id geometryId = next++;
@@ -183,11 +282,25 @@ std::vector<FbxNode> buildFbxDocument(const FbxSceneData& scene) {
             connections.add("C", {std::string("OO"), geometryId, id});
         }
     }
+    double stop = 0.0;
+    for (const FbxTakeData& take : scene.takes)
+        addTake(objects, connections, next, take, modelIds);
+    if (!scene.takes.empty())
+        stop = scene.takes.back().stopSeconds;
+    FbxNode& globals = top[1].children.back();
+    globals.children.push_back(property("TimeSpanStart", "KTime", "Time", "", {std::int64_t{0}}));
+    globals.children.push_back(property("TimeSpanStop", "KTime", "Time", "", {ticks(stop)}));
     top.push_back(std::move(objects));
     connections.forceBlock = true;
     top.push_back(std::move(connections));
     FbxNode takes("Takes");
-    takes.add("Current", {std::string("")});
+    takes.add("Current", {std::string(scene.takes.empty() ? "" : scene.takes.back().name)});
+    for (const FbxTakeData& take : scene.takes) {
+        FbxNode& node = takes.add("Take", {take.name});
+        node.add("FileName", {take.name + ".tak"});
+        node.add("LocalTime", {std::int64_t{0}, ticks(take.stopSeconds)});
+        node.add("ReferenceTime", {std::int64_t{0}, ticks(take.stopSeconds)});
+    }
     top.push_back(std::move(takes));
     return top;
 }

@@ -3,6 +3,7 @@
 #include "fbx/FbxNode.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,7 @@ struct FbxMaterialData {
 };
 
 struct FbxModelData {
-    enum class Kind { null, mesh };
+    enum class Kind { null, mesh, camera, light };
     std::string name;
     int parent = -1; // index of the parent model, -1 for the scene root
     Kind kind = Kind::null;
@@ -35,13 +36,33 @@ struct FbxModelData {
     std::array<double, 3> rotation{0, 0, 0}; // XYZ Euler degrees
     std::array<double, 3> scaling{1, 1, 1};
     FbxMeshData mesh;
-    int material = -1; // index into the scene's materials
+    int material = -1;                    // index into the scene's materials
+    std::array<double, 3> color{1, 1, 1}; // lights
+    std::string lookAtTarget;             // cameras: the name of the node they look at
+};
+
+// The keys of one model in one take: all nine channels (translation X/Y/Z,
+// rotation X/Y/Z in degrees, scaling X/Y/Z) share the key frames.
+struct FbxModelAnimation {
+    int model = -1;
+    std::vector<double> frames; // at 24 frames per second
+    std::array<std::vector<float>, 9> values;
+};
+
+struct FbxTakeData {
+    std::string name;
+    double stopSeconds = 0.0;
+    std::vector<FbxModelAnimation> models;
 };
 
 struct FbxSceneData {
     std::vector<FbxModelData> models;
     std::vector<FbxMaterialData> materials;
+    std::vector<FbxTakeData> takes; // the last one is the current take
 };
+
+// FBX time units per second.
+constexpr std::int64_t fbxTicksPerSecond = 46186158000;
 
 // The top-level records of the document.
 std::vector<FbxNode> buildFbxDocument(const FbxSceneData& scene);
