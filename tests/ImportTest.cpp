@@ -1,0 +1,382 @@
+// Scene files written by the content tools' FBX writer, imported into an
+// engine scene: structure, kinds, transformations, curve sampling, meshes
+// and the material choice.
+#include "core/moGlobals.h"
+#include "core/moResourceManagers.h"
+#include "fbx/FbxScene.h"
+#include "fbx/FbxWriter.h"
+#include "geometry/moMesh.h"
+#include "geometry/moRenderableMesh.h"
+#include "geometry/moVertex.h"
+#include "import/moCmdLoadFBXScene.h"
+#include "import/moFbxFile.h"
+#include "import/moFbxMaterials.h"
+#include "import/moFbxMeshConversion.h"
+#include "math/moAnimationCurve.h"
+#include "render/device/moDeviceMesh.h"
+#include "render/moMaterialMarble.h"
+#include "render/moMaterialMicroscopy.h"
+#include "render/moMaterialNo.h"
+#include "render/moMaterialNormalMicroscopy.h"
+#include "render/moMaterialParallax.h"
+#include "render/moMaterialTexture.h"
+#include "scene/moAnimatedLookAtTransformation.h"
+#include "scene/moAnimatedTransformation.h"
+#include "scene/moCamera.h"
+#include "scene/moLight.h"
+#include "scene/moScene.h"
+#include "support/DeviceFixture.h"
+#include "support/LogCapture.h"
+#include "support/RecordingFramework.h"
+#include "support/ScratchDirectory.h"
+
+#include <cmath>
+#include <fstream>
+
+namespace {
+
+FbxMeshData cube(double h) {
+    FbxMeshData mesh;
+    for (int i = 0; i < 8; ++i)
+        mesh.controlPoints.push_back({i & 1 ? h : -h, i & 2 ? h : -h, i & 4 ? h : -h});
+    mesh.polygons = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                     {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    const std::array<double, 3> normals[6] = {{0, 0, -1}, {0, 0, 1},  {0, -1, 0},
+                                              {0, 1, 0},  {-1, 0, 0}, {1, 0, 0}};
+    for (const auto& n : normals) {
+        for (int corner = 0; corner < 4; ++corner) {
+            mesh.normals.push_back(n);
+            mesh.uvs.push_back({corner == 1 || corner == 2 ? 1.0 : 0.0, corner >= 2 ? 1.0 : 0.0});
+        }
+    }
+    return mesh;
+}
+
+FbxModelData model(const std::string& name, FbxModelData::Kind kind, int parent = -1) {
+    FbxModelData m;
+    m.name = name;
+    m.kind = kind;
+    m.parent = parent;
+    return m;
+}
+
+moNode* child(moNode* node, const std::string& name) {
+    for (moNode* c : node->getChildren()) {
+        if (c->getName() == name)
+            return c;
+    }
+    return nullptr;
+}
+
+std::vector<std::pair<float, float>> keys(const moAnimationCurve* curve) {
+    std::vector<std::pair<float, float>> out;
+    for (std::size_t i = 0; i < curve->getKeyCount(); ++i)
+        out.emplace_back(curve->getKey(i).time, curve->getKey(i).value);
+    return out;
+}
+
+class ImportTest : public DeviceFixture {
+protected:
+    void SetUp() override {
+        DeviceFixture::SetUp();
+        framework.device = device.get();
+        setFramework(&framework);
+        dir = scratchDirectory("import");
+    }
+    void TearDown() override {
+        parallaxMaterials.clear();
+        for (auto* cleanUp :
+             {+[] { nodeManager.cleanUpMemory(); }, +[] { lightManager.cleanUpMemory(); },
+              +[] { transformationManager.cleanUpMemory(); },
+              +[] { animationCurveManager.cleanUpMemory(); }, +[] { meshManager.cleanUpMemory(); },
+              +[] { materialManager.cleanUpMemory(); }, +[] { textureManager.cleanUpMemory(); }})
+            cleanUp();
+        setFramework(nullptr);
+        DeviceFixture::TearDown();
+    }
+    std::string write(const FbxSceneData& data, const std::string& name) {
+        const std::string path = (dir / name).string();
+        std::string error;
+        EXPECT_TRUE(writeFbxBinary(path, buildFbxDocument(data), error)) << error;
+        return path;
+    }
+    void load(const std::string& path) {
+        moCmdLoadFBXScene command;
+        command.setFileName(path);
+        command.setScene(&scene);
+        command.execute();
+    }
+
+    RecordingFramework framework;
+    std::filesystem::path dir;
+    moScene scene;
+};
+
+} // namespace
+
+TEST_F(ImportTest, NodesKeepNamesStructureKindsAndTransformations) {
+    FbxSceneData data;
+    FbxModelData group = model("group", FbxModelData::Kind::null);
+    group.translation = {1, 2, 3};
+    group.rotation = {0, 90, 0};
+    group.scaling = {2, 2, 2};
+    data.models.push_back(group);
+    FbxModelData box = model("box", FbxModelData::Kind::mesh, 0);
+    box.mesh = cube(0.5);
+    data.models.push_back(box);
+    FbxModelData camera = model("camera1", FbxModelData::Kind::camera);
+    camera.lookAtTarget = "box";
+    data.models.push_back(camera);
+    FbxModelData sun = model("sun", FbxModelData::Kind::light);
+    sun.color = {1.0, 0.5, 0.25};
+    data.models.push_back(sun);
+    FbxModelData still = model("still", FbxModelData::Kind::null);
+    data.models.push_back(still);
+    // Two takes: the first moves "still" (so it stays animated only there),
+    // the last moves the camera and "group".
+    FbxTakeData first{"first", 4.8, {}}, last{"last", 4.8, {}};
+    FbxModelAnimation moving;
+    for (int f = 0; f < 10; ++f) {
+        moving.frames.push_back(f);
+        for (int c = 0; c < 9; ++c)
+            moving.values[static_cast<std::size_t>(c)].push_back(c >= 6 ? 1.0f : float(f * 10 + c));
+    }
+    moving.model = 4;
+    first.models.push_back(moving);
+    moving.model = 0;
+    last.models.push_back(moving);
+    moving.model = 2;
+    last.models.push_back(moving);
+    data.takes = {first, last};
+
+    LogCapture log;
+    load(write(data, "nodes.fbx"));
+    EXPECT_EQ(log.count("FBX Scene geladen..."), 1);
+    moNode* root = scene.getRootNode();
+    // A top-level light is listed twice under the root.
+    std::vector<std::string> names;
+    for (moNode* c : root->getChildren())
+        names.push_back(c->getName());
+    EXPECT_EQ(names, (std::vector<std::string>{"group", "camera1", "sun", "sun", "still"}));
+    moNode* groupNode = child(root, "group");
+    ASSERT_NE(groupNode, nullptr);
+    auto* boxNode = dynamic_cast<moRenderableMesh*>(child(groupNode, "box"));
+    ASSERT_NE(boxNode, nullptr);
+    EXPECT_TRUE(moIsKindOf<moCamera>(child(root, "camera1")));
+    auto* light = dynamic_cast<moLight*>(child(root, "sun"));
+    ASSERT_NE(light, nullptr);
+    EXPECT_FLOAT_EQ(light->getColor().y, 0.5f);
+
+    // Timeline: 4.8 s → 6 frames, rate 29.
+    EXPECT_FLOAT_EQ(scene.animationLength, 6.0f);
+    EXPECT_FLOAT_EQ(scene.animationRate, 29.0f);
+    // "group" is animated by the last take: keys of indices 0 and 5.
+    auto* animated = dynamic_cast<moAnimatedTransformation*>(groupNode->getTransformation());
+    ASSERT_NE(animated, nullptr);
+    EXPECT_EQ(keys(animated->getCurve(moAnimatedTransformation::translateX)),
+              (std::vector<std::pair<float, float>>{{0, 0}, {5, 50}}));
+    EXPECT_TRUE(animated->getCurve(moAnimatedTransformation::rotateY)->isAngle());
+    EXPECT_FLOAT_EQ(animated->getEndFrame(), 6.0f);
+    // "still" has keys only in the first take: animated, but its curves from
+    // the last take have no keys → (0, default) per fifth index.
+    auto* stillTransformation =
+        dynamic_cast<moAnimatedTransformation*>(child(root, "still")->getTransformation());
+    ASSERT_NE(stillTransformation, nullptr);
+    EXPECT_EQ(keys(stillTransformation->getCurve(moAnimatedTransformation::scaleX)),
+              (std::vector<std::pair<float, float>>{{0, 1}, {0, 1}}));
+    // The camera looks at its target, by name.
+    auto* look =
+        dynamic_cast<moAnimatedLookAtTransformation*>(child(root, "camera1")->getTransformation());
+    ASSERT_NE(look, nullptr);
+    EXPECT_EQ(look->getTargetName(), "box");
+    // A node without animation keeps a plain transformation: box.
+    EXPECT_EQ(dynamic_cast<moAnimatedTransformation*>(boxNode->getTransformation()), nullptr);
+}
+
+TEST_F(ImportTest, StaticNodesGetTheirTrsMatrix) {
+    FbxSceneData data;
+    FbxModelData group = model("group", FbxModelData::Kind::null);
+    group.translation = {1, 2, 3};
+    group.rotation = {0, 90, 0};
+    group.scaling = {2, 2, 2};
+    data.models.push_back(group);
+    load(write(data, "trs.fbx"));
+    moNode* node = child(scene.getRootNode(), "group");
+    ASSERT_NE(node, nullptr);
+    const dx::Matrix& m = node->getTransformation()->getLocalMatrix()->matrix;
+    // x axis scaled by 2 and turned 90° about y: (1,0,0) → (0,0,-2).
+    EXPECT_NEAR(m.m[0][0], 0.0f, 1e-4f);
+    EXPECT_NEAR(m.m[0][2], -2.0f, 1e-4f);
+    EXPECT_NEAR(m.m[3][0], 1.0f, 1e-4f);
+    EXPECT_NEAR(m.m[3][1], 2.0f, 1e-4f);
+    EXPECT_NEAR(m.m[3][2], 3.0f, 1e-4f);
+}
+
+TEST(ImportSampling, CurveCases) {
+    struct Case {
+        const char* what;
+        std::vector<double> frames;
+        std::vector<float> values;
+        int frameCount;
+        bool hold;
+        std::vector<std::pair<float, float>> expected;
+    };
+    const Case cases[] = {
+        {"every fifth index",
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+         6,
+         false,
+         {{0, 0}, {5, 5}}},
+        {"past the last key", {0, 2}, {4, 8}, 11, false, {{0, 4}, {2, 8}, {2, 8}}},
+        {"no keys", {}, {}, 11, false, {{0, 7}, {0, 7}, {0, 7}}},
+        {"hold per frame", {0, 3}, {1, 2}, 5, true, {{0, 1}, {1, 1}, {2, 1}, {3, 2}, {4, 2}}},
+        {"hold without keys", {}, {}, 2, true, {{0, 7}, {1, 7}}},
+    };
+    for (const Case& c : cases) {
+        moFbxCurve source{c.frames, c.values};
+        moAnimationCurve target;
+        moCmdLoadFBXScene::sampleCurve(source, &target, c.frameCount, 7.0f, c.hold);
+        EXPECT_EQ(keys(&target), c.expected) << c.what;
+    }
+}
+
+TEST(ImportEuler, QuaternionsBackToDegreesWithContinuity) {
+    const double h = std::sqrt(0.5);
+    const auto e = moFbxFile::toEulerDegrees({h, 0, h, 0}, nullptr); // 90° about y
+    EXPECT_NEAR(e[0], 0.0, 1e-9);
+    EXPECT_NEAR(e[1], 90.0, 1e-6);
+    EXPECT_NEAR(e[2], 0.0, 1e-9);
+    // 190° about z after 170°: stays continuous instead of jumping to -170°.
+    const double a = 190.0 * 3.141592653589793 / 360.0;
+    const std::array<double, 3> previous{0, 0, 170};
+    const auto turned = moFbxFile::toEulerDegrees({std::cos(a), 0, 0, std::sin(a)}, &previous);
+    EXPECT_NEAR(turned[2], 190.0, 1e-6);
+}
+
+TEST_F(ImportTest, MeshesShareVerticesPerControlPointAndName) {
+    FbxSceneData data;
+    data.materials.push_back({"plain", "", "", ""});
+    FbxModelData box = model("box", FbxModelData::Kind::mesh);
+    box.mesh = cube(0.5);
+    box.material = 0;
+    data.models.push_back(box);
+    FbxModelData sheet = model("sheet", FbxModelData::Kind::mesh);
+    sheet.mesh.controlPoints = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    sheet.mesh.polygons = {{0, 1, 2}, {0, 2, 3}};
+    sheet.mesh.normals.assign(6, {0, 0, -1});
+    sheet.mesh.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
+    data.models.push_back(sheet);
+    load(write(data, "meshes.fbx"));
+    const auto counts = [&](const char* name) {
+        auto* node = dynamic_cast<moRenderableMesh*>(child(scene.getRootNode(), name));
+        EXPECT_NE(node, nullptr) << name;
+        moDeviceMesh* mesh = node != nullptr && node->getMesh() != nullptr
+                                 ? node->getMesh()->getDeviceMesh()
+                                 : nullptr;
+        return mesh == nullptr
+                   ? std::pair<int, int>{-1, -1}
+                   : std::pair<int, int>{int(mesh->GetNumVertices()), int(mesh->GetNumFaces()) * 3};
+    };
+    EXPECT_EQ(counts("box"), (std::pair<int, int>{24, 36}));
+    EXPECT_EQ(counts("sheet"), (std::pair<int, int>{4, 6}));
+    EXPECT_EQ(meshManager.getManagedObject("box"),
+              dynamic_cast<moRenderableMesh*>(child(scene.getRootNode(), "box"))->getMesh());
+}
+
+TEST(ImportTangents, FrameOfATriangleAndTheFlatCase) {
+    moVertex a, b, c;
+    a.position.set(0, 0, 0);
+    b.position.set(1, 0, 0);
+    c.position.set(0, 1, 0);
+    for (moVertex* v : {&a, &b, &c})
+        v->normal.set(0, 0, -1);
+    b.textureCoordinates[0][0] = 1; // u along x
+    c.textureCoordinates[0][1] = 1; // v along y
+    moComputeTangentFrame(&a, &b, &c, &a);
+    EXPECT_EQ(a.textureCoordinateCounts[1], 3);
+    EXPECT_FLOAT_EQ(a.textureCoordinates[1][0], 1.0f);
+    EXPECT_FLOAT_EQ(a.textureCoordinates[2][1], 1.0f);
+    EXPECT_FLOAT_EQ(a.textureCoordinates[3][2], -1.0f);
+    // Collinear texture coordinates: det = 0 gives the fixed frame.
+    c.textureCoordinates[0][0] = 2;
+    c.textureCoordinates[0][1] = 0;
+    moComputeTangentFrame(&a, &b, &c, &c);
+    const float expected[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (int set = 0; set < 3; ++set) {
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(c.textureCoordinates[set + 1][k], expected[set][k]);
+    }
+}
+
+TEST_F(ImportTest, MaterialsChosenByNameWords) {
+    struct Case {
+        const char* name;
+        const char* diffuse;
+        const char* bump;
+        const char* transparent;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"wood", "t/d.png", "", "", "moMaterialTexture"},
+        {"nothing", "", "", "", "moMaterialNo"},
+        {"microscope cells", "t/d.png", "", "", "moMaterialMicroscopy"},
+        {"parallax wall", "t/d.png", "", "t/h.png", "moMaterialParallax"},
+        {"parallax without height", "t/d.png", "", "", "moMaterialNo"},
+        {"parallaxspecial floor", "t/d.png", "t/n.png", "", "moMaterialParallax"},
+        {"marble parallax", "", "", "", "moMaterialMarble"},
+        {"normalmicroscope skin", "t/d.png", "t/n.png", "", "moMaterialNormalMicroscopy"},
+        {"escape", "../../etc/passwd", "", "", "moMaterialNo"},
+    };
+    for (const Case& c : cases) {
+        moFbxMesh mesh;
+        mesh.materialName = c.name;
+        mesh.hasMaterial = true;
+        mesh.diffuseFile = c.diffuse;
+        mesh.bumpFile = c.bump;
+        mesh.transparentFile = c.transparent;
+        moAMaterial* material = createMaterial(mesh);
+        ASSERT_NE(material, nullptr) << c.name;
+        EXPECT_EQ(material->getType()->getName(), c.kind) << c.name;
+    }
+    // Shared by name; "NoMaterial" is one object; parallax materials listed.
+    moFbxMesh again;
+    again.materialName = "wood";
+    again.hasMaterial = true;
+    EXPECT_EQ(createMaterial(again), materialManager.getManagedObject("wood"));
+    EXPECT_EQ(materialManager.getManagedObject("NoMaterial"), createMaterial(moFbxMesh{}));
+    EXPECT_EQ(parallaxMaterials.size(), 2u);
+}
+
+TEST_F(ImportTest, BadFilesLeaveTheSceneAsItWas) {
+    const std::string random = (dir / "random.fbx").string();
+    {
+        std::ofstream out(random, std::ios::binary);
+        for (int i = 0; i < 4096; ++i)
+            out.put(static_cast<char>((i * 7919) % 251));
+    }
+    FbxSceneData data;
+    data.models.push_back(model("only", FbxModelData::Kind::null));
+    const std::string good = write(data, "good.fbx");
+    std::string truncated = (dir / "truncated.fbx").string();
+    {
+        std::ifstream in(good, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+        std::ofstream out(truncated, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size() / 2));
+    }
+    const std::string fbx6 = (dir / "old.fbx").string();
+    std::ofstream(fbx6) << "; FBX 6.1.0 project file\nFBXHeaderExtension:  {\n FBXHeaderVersion: "
+                           "1003\n FBXVersion: 6100\n}\n";
+    for (const std::string& path : {(dir / "missing.fbx").string(), random, truncated, fbx6}) {
+        LogCapture log;
+        testing::internal::CaptureStdout();
+        load(path);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(log.count("FBX Fileload fehlgeschlagen..."), 1) << path;
+        EXPECT_EQ(printed.rfind("Call to KFbxImporter::Initialize() failed.\nError returned: ", 0),
+                  0u)
+            << path;
+        EXPECT_TRUE(scene.getRootNode()->getChildren().empty()) << path;
+    }
+}
