@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 
 namespace {
 
@@ -40,9 +42,27 @@ std::string texture(const aiMaterial* material, aiTextureType type) {
     return path.C_Str();
 }
 
+// Equal positions (bit for bit) hash alike.
+struct PointHash {
+    std::size_t operator()(const std::array<double, 3>& p) const {
+        std::size_t h = 1469598103934665603ull;
+        for (const double v : p) {
+            std::uint64_t bits = 0;
+            std::memcpy(&bits, &v, sizeof bits);
+            h = (h ^ bits) * 1099511628211ull;
+        }
+        return h ^ (h >> 29);
+    }
+};
+
 moFbxMesh convertMesh(const aiScene* scene, const aiMesh* mesh) {
     moFbxMesh out;
-    std::map<std::array<double, 3>, int> points;
+    std::unordered_map<std::array<double, 3>, int, PointHash> points;
+    points.reserve(mesh->mNumVertices);
+    out.cornerPoints.reserve(static_cast<std::size_t>(mesh->mNumFaces) * 3);
+    out.cornerNormals.reserve(static_cast<std::size_t>(mesh->mNumFaces) * 3);
+    if (mesh->HasTextureCoords(0))
+        out.cornerUVs.reserve(static_cast<std::size_t>(mesh->mNumFaces) * 3);
     for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
         const aiFace& face = mesh->mFaces[f];
         if (face.mNumIndices != 3)

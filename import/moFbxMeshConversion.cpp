@@ -9,6 +9,7 @@
 #include "render/device/moDeviceTypes.h"
 #include "render/moAMaterial.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -77,11 +78,18 @@ void moConvertFbxMesh(const moFbxNode& node, moRenderableMesh* target) {
     moAMaterial* material = createMaterial(data);
     const bool tangents = material != nullptr && material->needsTangentSpace();
 
-    std::vector<std::vector<int>> perPoint(data.controlPoints.size());
-    std::vector<std::unique_ptr<moVertex>> store;
-    std::vector<moVertex*> vertices;
-    std::vector<std::uint16_t> indices;
+    // The vertices made from each control point, as a chain: the first
+    // vertex of a point, then the next one of the same point.
     const std::size_t corners = data.cornerPoints.size() / 3 * 3;
+    std::vector<int> firstOfPoint(data.controlPoints.size(), -1);
+    std::vector<int> nextOfPoint;
+    std::vector<moVertex> store;
+    store.reserve(std::min(corners, maxVertices)); // never reallocated: pointers stay valid
+    nextOfPoint.reserve(store.capacity());
+    std::vector<moVertex*> vertices;
+    vertices.reserve(store.capacity());
+    std::vector<std::uint16_t> indices;
+    indices.reserve(corners);
     for (std::size_t corner = 0; corner < corners; ++corner) {
         const int cp = data.cornerPoints[corner];
         float u = 0.0f, v = 0.0f;
@@ -95,35 +103,41 @@ void moConvertFbxMesh(const moFbxNode& node, moRenderableMesh* target) {
         const moVec3 normal(static_cast<float>(n[0] * scale), static_cast<float>(n[1] * scale),
                             static_cast<float>(n[2] * scale));
         int found = -1;
-        for (const int index : perPoint[static_cast<std::size_t>(cp)]) {
-            const moVertex& candidate = *vertices[static_cast<std::size_t>(index)];
+        for (int index = firstOfPoint[static_cast<std::size_t>(cp)]; index >= 0 && found < 0;
+             index = nextOfPoint[static_cast<std::size_t>(index)]) {
+            const moVertex& candidate = store[static_cast<std::size_t>(index)];
             if (candidate.textureCoordinates[0][0] == u &&
                 candidate.textureCoordinates[0][1] == v && candidate.normal.x == normal.x &&
                 candidate.normal.y == normal.y && candidate.normal.z == normal.z)
-                found = index;
+                found = index; // equal vertices are never made twice: at most one match
         }
         if (found < 0) {
-            if (vertices.size() == maxVertices) {
+            if (store.size() == maxVertices) {
                 std::fprintf(stderr,
                              "morrowlight: mesh \"%s\" needs more than %zu vertices, which "
                              "16-bit indices cannot reach; it is not drawn\n",
                              node.name.c_str(), maxVertices);
                 return;
             }
-            auto& vertex = store.emplace_back(std::make_unique<moVertex>());
-            vertex->setFVF(plainFormat);
+            moVertex& vertex = store.emplace_back();
+            vertex.setFVF(plainFormat);
             const auto& p = data.controlPoints[static_cast<std::size_t>(cp)];
-            vertex->position.set(static_cast<float>(p[0]), static_cast<float>(p[1]),
-                                 static_cast<float>(p[2]));
-            vertex->normal = normal;
-            vertex->textureCoordinates[0][0] = u;
-            vertex->textureCoordinates[0][1] = v;
+            vertex.position.set(static_cast<float>(p[0]), static_cast<float>(p[1]),
+                                static_cast<float>(p[2]));
+            vertex.normal = normal;
+            vertex.textureCoordinates[0][0] = u;
+            vertex.textureCoordinates[0][1] = v;
             found = static_cast<int>(vertices.size());
-            vertices.push_back(vertex.get());
-            perPoint[static_cast<std::size_t>(cp)].push_back(found);
+            vertices.push_back(&vertex);
+            // Appended at the chain's end keeps the order of creation.
+            nextOfPoint.push_back(-1);
+            int* link = &firstOfPoint[static_cast<std::size_t>(cp)];
+            while (*link >= 0)
+                link = &nextOfPoint[static_cast<std::size_t>(*link)];
+            *link = found;
         }
         indices.push_back(static_cast<std::uint16_t>(found));
-        if (tangents && corner % 3 == 2) {
+        if (tangents && indices.size() % 3 == 0) {
             moVertex* a = vertices[indices[indices.size() - 3]];
             moVertex* b = vertices[indices[indices.size() - 2]];
             moVertex* c = vertices[indices[indices.size() - 1]];

@@ -19,12 +19,14 @@ public:
 
     template <typename T> void put(T value) {
         static_assert(std::is_trivially_copyable_v<T>);
-        const auto* p = reinterpret_cast<const std::uint8_t*>(&value);
-        bytes.insert(bytes.end(), p, p + sizeof(T)); // little-endian machines only
+        put(&value, sizeof(T)); // little-endian machines only
     }
     void put(const void* data, std::size_t size) {
-        const auto* p = static_cast<const std::uint8_t*>(data);
-        bytes.insert(bytes.end(), p, p + size);
+        if (size == 0)
+            return;
+        const std::size_t at = bytes.size();
+        bytes.resize(at + size);
+        std::memcpy(bytes.data() + at, data, size);
     }
     void patch32(std::size_t at, std::uint32_t value) { std::memcpy(&bytes[at], &value, 4); }
     std::size_t size() const { return bytes.size(); }
@@ -138,8 +140,11 @@ std::string number(double v) {
 }
 
 template <typename T> std::string asciiArray(const std::vector<T>& values, int depth) {
-    std::string s =
-        "*" + std::to_string(values.size()) + " {\n" + std::string(depth + 1, '\t') + "a: ";
+    std::string s("*");
+    s.append(std::to_string(values.size()));
+    s.append(" {\n");
+    s.append(static_cast<std::size_t>(depth + 1), '\t');
+    s.append("a: ");
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (i != 0)
             s += ',';
@@ -148,7 +153,10 @@ template <typename T> std::string asciiArray(const std::vector<T>& values, int d
         else
             s += std::to_string(values[i]);
     }
-    return s + "\n" + std::string(depth, '\t') + "}";
+    s.push_back('\n');
+    s.append(static_cast<std::size_t>(depth), '\t');
+    s.push_back('}');
+    return s;
 }
 
 std::string asciiProperty(const FbxProperty& property, int depth) {

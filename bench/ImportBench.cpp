@@ -1,0 +1,162 @@
+// The scene import against the bare reader: a large generated scene file
+// (250 nodes, 312,500 triangles, 50 animated nodes) read by Assimp alone and
+// imported into an engine scene (reading, conversion, meshes on the device).
+//   import_bench [--benchmark_repetitions=3 --benchmark_report_aggregates_only=true]
+#include "app/moWindow.h"
+#include "core/moFramework.h"
+#include "core/moResourceManagers.h"
+#include "fbx/FbxScene.h"
+#include "fbx/FbxWriter.h"
+#include "import/moCmdLoadFBXScene.h"
+#include "import/moFbxMaterials.h"
+#include "render/device/moDevice.h"
+#include "scene/moScene.h"
+
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct BenchFramework : moFramework {
+    moDevice* getDevice() override { return device; }
+    void requestClose() override {}
+    void showMessageBox(std::string_view, std::string_view) override {}
+    moDevice* device = nullptr;
+};
+
+moWindow* window = nullptr;
+BenchFramework framework;
+std::string sceneFile;
+
+// A wavy grid of n x n quads.
+FbxMeshData grid(int n, double phase) {
+    FbxMeshData mesh;
+    for (int y = 0; y <= n; ++y) {
+        for (int x = 0; x <= n; ++x) {
+            const double h = 0.2 * std::sin(x * 0.4 + phase) * std::cos(y * 0.3);
+            mesh.controlPoints.push_back({x * 0.1, h, y * 0.1});
+        }
+    }
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            const int a = y * (n + 1) + x;
+            mesh.polygons.push_back({a, a + n + 1, a + n + 2, a + 1});
+            for (int corner : {a, a + n + 1, a + n + 2, a + 1}) {
+                mesh.normals.push_back({0, 1, 0});
+                mesh.uvs.push_back(
+                    {(corner % (n + 1)) / double(n), (corner / (n + 1)) / double(n)});
+            }
+        }
+    }
+    return mesh;
+}
+
+void writeScene(const std::string& path) {
+    FbxSceneData data;
+    data.materials.push_back({"plain", "", "", ""});
+    FbxTakeData take{"take", 10.0, {}};
+    for (int i = 0; i < 250; ++i) {
+        FbxModelData m;
+        m.name = "node" + std::to_string(i);
+        m.parent = i < 10 ? -1 : i % 10; // ten groups
+        m.kind = FbxModelData::Kind::mesh;
+        m.translation = {double(i % 17), double(i / 17), 0.0};
+        m.mesh = grid(25, i * 0.1);
+        m.material = 0;
+        data.models.push_back(std::move(m));
+        if (i % 5 == 0) {
+            FbxModelAnimation a;
+            a.model = i;
+            for (int f = 0; f < 240; ++f) {
+                a.frames.push_back(f);
+                const float v[9] = {float(f) * 0.1f, 0, 0, 0, float(f), 0, 1, 1, 1};
+                for (int c = 0; c < 9; ++c)
+                    a.values[static_cast<std::size_t>(c)].push_back(v[c]);
+            }
+            take.models.push_back(std::move(a));
+        }
+    }
+    data.takes.push_back(std::move(take));
+    std::string error;
+    if (!writeFbxBinary(path, buildFbxDocument(data), error))
+        std::fprintf(stderr, "import_bench: %s\n", error.c_str());
+}
+
+void BM_AssimpReadFile(benchmark::State& state) {
+    for (auto _ : state) {
+        Assimp::Importer importer;
+        const aiScene* scene = importer.ReadFile(sceneFile, aiProcess_Triangulate);
+        if (scene == nullptr)
+            state.SkipWithError(importer.GetErrorString());
+        benchmark::DoNotOptimize(scene);
+    }
+}
+BENCHMARK(BM_AssimpReadFile)->Unit(benchmark::kMillisecond);
+
+void BM_ImportScene(benchmark::State& state) {
+    auto device = std::make_unique<moDevice>(64, 64, window);
+    std::string error;
+    if (!device->create(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    framework.device = device.get();
+    setFramework(&framework);
+    for (auto _ : state) {
+        moScene scene;
+        moCmdLoadFBXScene command;
+        command.setFileName(sceneFile);
+        command.setScene(&scene);
+        command.execute();
+        device->finish();
+        state.PauseTiming();
+        if (scene.getRootNode()->getChildren().size() != 10)
+            state.SkipWithError("scene not imported");
+        parallaxMaterials.clear();
+        nodeManager.cleanUpMemory();
+        transformationManager.cleanUpMemory();
+        animationCurveManager.cleanUpMemory();
+        meshManager.cleanUpMemory();
+        materialManager.cleanUpMemory();
+        state.ResumeTiming();
+    }
+    setFramework(nullptr);
+}
+BENCHMARK(BM_ImportScene)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    window = new moWindow();
+    moWindowSettings settings;
+    settings.title = "import bench";
+    settings.width = 64;
+    settings.height = 64;
+    settings.headless = true;
+    std::string error;
+    if (!window->open(settings, error)) {
+        std::fprintf(stderr, "import_bench: %s\n", error.c_str());
+        return 1;
+    }
+    const fs::path dir = fs::temp_directory_path() / ("import_bench_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    sceneFile = (dir / "large.fbx").string();
+    writeScene(sceneFile);
+    std::printf("scene file: %.1f MB\n", static_cast<double>(fs::file_size(sceneFile)) / 1e6);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    fs::remove_all(dir);
+    delete window;
+    return 0;
+}
