@@ -10,12 +10,15 @@
 #include "core/moGlobals.h"
 #include "core/moManager.h"
 #include "core/moRandom.h"
+#include "import/moSetupStdFbxScene.h"
 #include "render/device/moDevice.h"
+#include "render/device/moImageFile.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -100,28 +103,34 @@ int moApplication::run(int argc, const char* const* argv) {
     setFramework(this);
     screenWidth = config.width;
     screenHeight = config.height;
-    // (the scene set-up command is constructed here)
+    auto setup = std::make_unique<moSetupStdFbxScene>();
     moAudioOutput::setSilent(options.headless);
     getFmodManager()->initialize();
     getFmodManager()->load("media/fmod/demo.fev");
     if (options.music && getFmodManager()->event != nullptr)
         getFmodManager()->event->start();
-    // (the demo command joins the set-up, which joins the main queue, here)
-
+    setup->setFileName("media/fbx/demoscene.fbx");
+    // (the demo command joins the set-up here)
     moManager* manager = moManager::getInstance();
+    manager->addCommand(setup.get(), false);
+
     long long frames = 0;
     while (!closeRequested_) {
         window_.pollEvents(*this);
         if (closeRequested_)
             break;
         onFrameRender();
-        device_->Present();
         ++frames;
-        if (options.frames > 0 && frames >= options.frames)
+        const bool last = options.frames > 0 && frames >= options.frames;
+        if (last && !options.screenshot.empty())
+            writeScreenshot(options.screenshot);
+        device_->Present();
+        if (last)
             break;
     }
 
     manager->shutdown();
+    setup.reset();
     int exitCode = exitOk;
     if (options.glDebug && moDevice::getGlErrorCount() > 0) {
         std::fprintf(stderr, "morrowlight: %lld OpenGL errors\n", moDevice::getGlErrorCount());
@@ -139,6 +148,15 @@ void moApplication::showMessageBox(std::string_view text, std::string_view capti
         std::string(caption) + (caption.empty() ? "" : ": ") + std::string(text);
     if (!interactive_ || !window_.showMessageBox(text, caption))
         std::fprintf(stderr, "morrowlight: %s\n", line.c_str());
+}
+
+void moApplication::writeScreenshot(const std::string& path) {
+    // The picture as the window shows it: opaque, whatever alpha was written.
+    std::vector<std::uint8_t> pixels = device_->readBackBuffer();
+    for (std::size_t i = 3; i < pixels.size(); i += 4)
+        pixels[i] = 255;
+    if (!moWritePng(path, device_->getBackBufferWidth(), device_->getBackBufferHeight(), pixels))
+        std::fprintf(stderr, "morrowlight: cannot write screenshot %s\n", path.c_str());
 }
 
 void moApplication::onFrameRender() {

@@ -4,6 +4,7 @@
 #include "core/moFramework.h"
 
 #include <memory>
+#include <string>
 
 class moDevice;
 
@@ -36,6 +37,7 @@ public:
 private:
     // Once per frame: clear, then the manager's update.
     void onFrameRender();
+    void writeScreenshot(const std::string& path);
     void onKey(int virtualKey, bool down, bool alt) override;
     void onCloseRequested() override { closeRequested_ = true; }
 

@@ -91,6 +91,11 @@ bool parseOptions(int argc, const char* const* argv, moOptions& options, std::st
                 return needValue("a whole number 0..4294967295");
             options.seed = static_cast<std::uint32_t>(seed);
             ++i;
+        } else if (option == "--screenshot") {
+            if (value == nullptr || *value == '\0')
+                return needValue("a PNG file name");
+            options.screenshot = value;
+            ++i;
         } else if (option == "--size") {
             if (!parseSize(value, options.width, options.height))
                 return needValue("WIDTHxHEIGHT, each 1..16384");
@@ -115,6 +120,7 @@ const char* optionsUsage() {
            "  --fullscreen           full screen, overrides config.xml\n"
            "  --seed N               seed the random generator with N instead of the clock\n"
            "                         (with --fixed-frame-time, runs repeat exactly)\n"
+           "  --screenshot FILE      write the last frame to FILE as PNG\n"
            "  --music                start the music at once (to listen to it)\n"
            "  --log                  print the engine's diagnostics to stderr\n"
            "                         (or set MORROWLIGHT_LOG=1)\n"

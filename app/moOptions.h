@@ -16,6 +16,7 @@ struct moOptions {
     bool log = false;                  // debug log to stderr
     bool music = false;                // start the music at once (to listen to it)
     std::optional<std::uint32_t> seed; // seeds the random generator instead of the clock
+    std::string screenshot;            // the last frame is written to this PNG file
     // A debug GL context whose errors are counted and fail the run; debug
     // builds always ask for it.
 #ifdef NDEBUG

@@ -1,5 +1,9 @@
 // Runs the real program as a user would, in a scratch working directory.
+#include "fbx/FbxScene.h"
+#include "fbx/FbxWriter.h"
 #include "support/ScratchDirectory.h"
+
+#include <stb_image.h>
 
 #include <gtest/gtest.h>
 
@@ -7,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -67,7 +72,10 @@ Outcome run(const fs::path& dir, std::vector<std::string> args, bool withoutDisp
 class ProgramTest : public testing::Test {
 protected:
     void SetUp() override { dir_ = scratchDirectory("program"); }
-    void TearDown() override { fs::remove_all(dir_); }
+    void TearDown() override {
+        if (std::getenv("MORROWLIGHT_KEEP_SCRATCH") == nullptr) // to look at what a run left
+            fs::remove_all(dir_);
+    }
     void writeConfig(const std::string& xml) { std::ofstream(dir_ / "config.xml") << xml; }
 
     fs::path dir_;
@@ -140,4 +148,51 @@ TEST_F(ProgramTest, HelpNeedsNoConfig) {
     EXPECT_EQ(o.exitCode, 0);
     EXPECT_NE(o.out.find("--headless"), std::string::npos);
     EXPECT_NE(o.out.find("--fixed-frame-time"), std::string::npos);
+}
+
+TEST_F(ProgramTest, LoadsASceneBehindTheLoadingScreenAndShowsIt) {
+    writeConfig(smallConfig);
+    fs::create_directory_symlink(fs::path(MORROWLIGHT_SOURCE_DIR) / "effects", dir_ / "effects");
+    fs::create_directories(dir_ / "media/fbx");
+    // A box at the origin, where the set-up's camera looks.
+    FbxSceneData data;
+    FbxModelData box;
+    box.name = "box";
+    box.kind = FbxModelData::Kind::mesh;
+    for (int i = 0; i < 8; ++i)
+        box.mesh.controlPoints.push_back(
+            {i & 1 ? 3.0 : -3.0, i & 2 ? 3.0 : -3.0, i & 4 ? 3.0 : -3.0});
+    box.mesh.polygons = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                         {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    const std::array<double, 3> normals[6] = {{0, 0, -1}, {0, 0, 1},  {0, -1, 0},
+                                              {0, 1, 0},  {-1, 0, 0}, {1, 0, 0}};
+    for (const auto& n : normals) {
+        for (int corner = 0; corner < 4; ++corner)
+            box.mesh.normals.push_back(n);
+    }
+    data.models.push_back(box);
+    std::string error;
+    ASSERT_TRUE(
+        writeFbxBinary((dir_ / "media/fbx/demoscene.fbx").string(), buildFbxDocument(data), error))
+        << error;
+
+    // 60 frames of 0.05 s: the loading screen's fade (2 s after its third
+    // frame) is over.
+    const Outcome o = run(dir_, {"--headless", "--frames", "60", "--fixed-frame-time", "0.05",
+                                 "--gl-debug", "--screenshot", "last.png"});
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(o.out.find("Initialize() failed"), std::string::npos) << o.out;
+    int w = 0, h = 0, channels = 0;
+    unsigned char* pixels = stbi_load((dir_ / "last.png").c_str(), &w, &h, &channels, 4);
+    ASSERT_NE(pixels, nullptr) << "no screenshot";
+    EXPECT_EQ(w, 160);
+    EXPECT_EQ(h, 90);
+    const auto at = [&](int x, int y) {
+        const unsigned char* p = pixels + (y * w + x) * 4;
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    // The box covers the middle; the corner shows the clear colour (black).
+    EXPECT_EQ(at(2, 2), (std::array<int, 3>{0, 0, 0}));
+    EXPECT_NE(at(w / 2, h / 2), at(2, 2));
+    stbi_image_free(pixels);
 }
