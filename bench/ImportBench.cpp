@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -153,6 +154,9 @@ int main(int argc, char** argv) {
     sceneFile = (dir / "large.fbx").string();
     writeScene(sceneFile);
     std::printf("scene file: %.1f MB\n", static_cast<double>(fs::file_size(sceneFile)) / 1e6);
+    // A copy for timing the program's start-up with it (see bench/README.md).
+    if (const char* copy = std::getenv("MORROWLIGHT_BENCH_SCENE_COPY"))
+        fs::copy_file(sceneFile, copy, fs::copy_options::overwrite_existing);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
