@@ -12,6 +12,8 @@ packages=(
   libstb-dev
   # scene files (FBX import; zlib for the FBX writer)
   libassimp-dev zlib1g-dev
+  # the font the image tool renders titles with
+  fonts-dejavu-core
   # rigid bodies
   libbullet-dev
   # the music tool's Ogg Vorbis encoder
