@@ -8,6 +8,7 @@
 #include "fbx/FbxScene.h"
 #include "fbx/FbxWriter.h"
 #include "import/moCmdLoadFBXScene.h"
+#include "import/moFbxFile.h"
 #include "import/moFbxMaterials.h"
 #include "render/device/moDevice.h"
 #include "scene/moScene.h"
@@ -103,6 +104,18 @@ void BM_AssimpReadFile(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AssimpReadFile)->Unit(benchmark::kMillisecond);
+
+// Our reader alone: Assimp plus the copy into plain data.
+void BM_ReadPlainData(benchmark::State& state) {
+    for (auto _ : state) {
+        moFbxFile file;
+        std::string error;
+        if (!file.open(sceneFile, error))
+            state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(file.getRoot().children.size());
+    }
+}
+BENCHMARK(BM_ReadPlainData)->Unit(benchmark::kMillisecond);
 
 void BM_ImportScene(benchmark::State& state) {
     auto device = std::make_unique<moDevice>(64, 64, window);

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
-#include <unordered_map>
 
 namespace {
 
@@ -57,23 +56,36 @@ struct PointHash {
 
 moFbxMesh convertMesh(const aiScene* scene, const aiMesh* mesh) {
     moFbxMesh out;
-    std::unordered_map<std::array<double, 3>, int, PointHash> points;
-    points.reserve(mesh->mNumVertices);
+    // Control points by position: an open-addressing table of indices into
+    // out.controlPoints, at most half full.
+    std::size_t slots = 16;
+    while (slots < 2 * static_cast<std::size_t>(mesh->mNumVertices))
+        slots *= 2;
+    std::vector<int> table(slots, -1);
+    const PointHash hashOf;
+    out.controlPoints.reserve(mesh->mNumVertices);
     out.cornerPoints.reserve(static_cast<std::size_t>(mesh->mNumFaces) * 3);
     out.cornerNormals.reserve(static_cast<std::size_t>(mesh->mNumFaces) * 3);
     if (mesh->HasTextureCoords(0))
         out.cornerUVs.reserve(static_cast<std::size_t>(mesh->mNumFaces) * 3);
+    const auto pointIndex = [&](const std::array<double, 3>& p) {
+        std::size_t slot = hashOf(p) & (slots - 1);
+        while (table[slot] >= 0) {
+            if (out.controlPoints[static_cast<std::size_t>(table[slot])] == p)
+                return table[slot];
+            slot = (slot + 1) & (slots - 1);
+        }
+        table[slot] = static_cast<int>(out.controlPoints.size());
+        out.controlPoints.push_back(p);
+        return table[slot];
+    };
     for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
         const aiFace& face = mesh->mFaces[f];
         if (face.mNumIndices != 3)
             continue; // points and lines carry no surface
         for (unsigned k = 0; k < 3; ++k) {
             const unsigned v = face.mIndices[k];
-            const std::array<double, 3> p = vec(mesh->mVertices[v]);
-            const auto [it, added] = points.emplace(p, static_cast<int>(out.controlPoints.size()));
-            if (added)
-                out.controlPoints.push_back(p);
-            out.cornerPoints.push_back(it->second);
+            out.cornerPoints.push_back(pointIndex(vec(mesh->mVertices[v])));
             out.cornerNormals.push_back(mesh->HasNormals() ? vec(mesh->mNormals[v])
                                                            : std::array<double, 3>{0, 0, 0});
             if (mesh->HasTextureCoords(0))
