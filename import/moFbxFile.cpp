@@ -219,10 +219,7 @@ bool moFbxFile::open(const std::string& path, std::string& error) {
     std::vector<std::string> takes;
     for (unsigned a = 0; a < scene->mNumAnimations; ++a) {
         const aiAnimation* animation = scene->mAnimations[a];
-        std::string name = animation->mName.C_Str();
-        if (name.rfind("AnimStack::", 0) == 0)
-            name.erase(0, std::strlen("AnimStack::"));
-        takes.push_back(name);
+        takes.emplace_back(animation->mName.C_Str());
         const bool current = a + 1 == scene->mNumAnimations;
         for (unsigned c = 0; c < animation->mNumChannels; ++c) {
             const auto it = byName.find(animation->mChannels[c]->mNodeName.C_Str());

@@ -157,6 +157,7 @@ TEST_P(FbxWriterTest, AssimpReadsTheSceneBack) {
     // at 24 per second.
     ASSERT_EQ(scene->mNumAnimations, 2u);
     const aiAnimation* last = scene->mAnimations[1];
+    EXPECT_STREQ(last->mName.C_Str(), "second");
     EXPECT_DOUBLE_EQ(last->mTicksPerSecond, 24.0);
     EXPECT_NEAR(last->mDuration / last->mTicksPerSecond, 4.8, 1e-6);
     const aiNodeAnim* channel = nullptr;
