@@ -150,7 +150,12 @@ TEST_F(ImportTest, NodesKeepNamesStructureKindsAndTransformations) {
     data.takes = {first, last};
 
     LogCapture log;
-    load(write(data, "nodes.fbx"));
+    const std::string path = write(data, "nodes.fbx");
+    moFbxFile file;
+    std::string error;
+    ASSERT_TRUE(file.open(path, error)) << error;
+    EXPECT_EQ(file.getTakeNames(), (std::vector<std::string>{"first", "last"}));
+    load(path);
     EXPECT_EQ(log.count("FBX Scene geladen..."), 1);
     moNode* root = scene.getRootNode();
     // A top-level light is listed twice under the root.
