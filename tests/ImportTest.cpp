@@ -284,9 +284,30 @@ TEST_F(ImportTest, MeshesShareVerticesPerControlPointAndName) {
                    : std::pair<int, int>{int(mesh->GetNumVertices()), int(mesh->GetNumFaces()) * 3};
     };
     EXPECT_EQ(counts("box"), (std::pair<int, int>{24, 36}));
+    // A material without tangent space keeps the plain vertex format.
+    EXPECT_EQ(dynamic_cast<moRenderableMesh*>(child(scene.getRootNode(), "box"))
+                  ->getMesh()
+                  ->getDeviceMesh()
+                  ->GetFVF(),
+              274u);
     EXPECT_EQ(counts("sheet"), (std::pair<int, int>{4, 6}));
     EXPECT_EQ(meshManager.getManagedObject("box"),
               dynamic_cast<moRenderableMesh*>(child(scene.getRootNode(), "box"))->getMesh());
+}
+
+TEST_F(ImportTest, TangentSpaceMaterialsGetTangentFrames) {
+    FbxSceneData data;
+    data.materials.push_back({"normalmicroscope skin", "t/skin.png", "t/skin_n.png", ""});
+    FbxModelData box = model("skin", FbxModelData::Kind::mesh);
+    box.mesh = cube(0.5);
+    box.material = 0;
+    data.models.push_back(box);
+    load(write(data, "skin.fbx"));
+    auto* node = dynamic_cast<moRenderableMesh*>(child(scene.getRootNode(), "skin"));
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(moIsKindOf<moMaterialNormalMicroscopy>(node->getMaterial()));
+    ASSERT_NE(node->getMesh()->getDeviceMesh(), nullptr);
+    EXPECT_EQ(node->getMesh()->getDeviceMesh()->GetFVF(), 0x540412u);
 }
 
 TEST(ImportTangents, FrameOfATriangleAndTheFlatCase) {
