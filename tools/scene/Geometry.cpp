@@ -1,0 +1,135 @@
+#include "Geometry.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+
+using V3 = std::array<double, 3>;
+
+V3 normalised(V3 v) {
+    const double l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    return l > 0 ? V3{v[0] / l, v[1] / l, v[2] / l} : v;
+}
+
+// Adds a quad (corners in order) with one normal and the four texture coordinates.
+void quad(FbxMeshData& m, const V3 (&p)[4], const V3& n, const std::array<double, 2> (&uv)[4]) {
+    const int base = static_cast<int>(m.controlPoints.size());
+    for (int i = 0; i < 4; ++i) {
+        m.controlPoints.push_back(p[i]);
+        m.normals.push_back(n);
+        m.uvs.push_back(uv[i]);
+    }
+    m.polygons.push_back({base, base + 1, base + 2, base + 3});
+}
+
+// A grid of (nu + 1) x (nv + 1) points from a surface function, with normals
+// from another; quads wound so that they face along the normal.
+template <typename P, typename N>
+FbxMeshData grid(int nu, int nv, P position, N normal, double uScale, double vScale, bool flip) {
+    FbxMeshData m;
+    for (int j = 0; j <= nv; ++j) {
+        for (int i = 0; i <= nu; ++i)
+            m.controlPoints.push_back(position(double(i) / nu, double(j) / nv));
+    }
+    for (int j = 0; j < nv; ++j) {
+        for (int i = 0; i < nu; ++i) {
+            int c[4] = {j * (nu + 1) + i, (j + 1) * (nu + 1) + i, (j + 1) * (nu + 1) + i + 1,
+                        j * (nu + 1) + i + 1};
+            if (flip)
+                std::swap(c[1], c[3]);
+            m.polygons.push_back({c[0], c[1], c[2], c[3]});
+            for (int k : c) {
+                const double u = double(k % (nu + 1)) / nu, v = double(k / (nu + 1)) / nv;
+                m.normals.push_back(normal(u, v));
+                m.uvs.push_back({u * uScale, v * vScale});
+            }
+        }
+    }
+    return m;
+}
+
+} // namespace
+
+FbxMeshData boxMesh(double sx, double sy, double sz, double uvScale) {
+    FbxMeshData m;
+    const double x = sx / 2, y = sy / 2, z = sz / 2, s = uvScale;
+    const std::array<double, 2> uv[4] = {{0, 0}, {0, s}, {s, s}, {s, 0}};
+    quad(m, {{-x, -y, -z}, {-x, y, -z}, {x, y, -z}, {x, -y, -z}}, {0, 0, -1}, uv);
+    quad(m, {{x, -y, z}, {x, y, z}, {-x, y, z}, {-x, -y, z}}, {0, 0, 1}, uv);
+    quad(m, {{-x, -y, z}, {-x, y, z}, {-x, y, -z}, {-x, -y, -z}}, {-1, 0, 0}, uv);
+    quad(m, {{x, -y, -z}, {x, y, -z}, {x, y, z}, {x, -y, z}}, {1, 0, 0}, uv);
+    quad(m, {{-x, y, -z}, {-x, y, z}, {x, y, z}, {x, y, -z}}, {0, 1, 0}, uv);
+    quad(m, {{-x, -y, z}, {-x, -y, -z}, {x, -y, -z}, {x, -y, z}}, {0, -1, 0}, uv);
+    return m;
+}
+
+FbxMeshData floorMesh(double width, double depth, int cells, double uvRepeat) {
+    return grid(
+        cells, cells,
+        [&](double u, double v) {
+            return V3{(u - 0.5) * width, 0.0, (v - 0.5) * depth};
+        },
+        [](double, double) {
+            return V3{0, 1, 0};
+        },
+        uvRepeat, uvRepeat, false);
+}
+
+FbxMeshData wallMesh(double width, double height, int cells) {
+    return grid(
+        cells, cells,
+        [&](double u, double v) {
+            return V3{(u - 0.5) * width, (0.5 - v) * height, 0.0};
+        },
+        [](double, double) {
+            return V3{0, 0, -1};
+        },
+        1.0, 1.0, true);
+}
+
+FbxMeshData sphereMesh(double radius, int slices, int stacks, double stretchZ, bool inward) {
+    const auto point = [&](double u, double v) {
+        const double a = u * 2 * pi, b = v * pi;
+        return V3{radius * std::sin(b) * std::cos(a), radius * std::cos(b),
+                  radius * stretchZ * std::sin(b) * std::sin(a)};
+    };
+    const auto normal = [&](double u, double v) {
+        V3 p = point(u, v);
+        p[2] /= stretchZ * stretchZ;
+        p = normalised(p);
+        return inward ? V3{-p[0], -p[1], -p[2]} : p;
+    };
+    return grid(slices, stacks, point, normal, 2.0, 1.0, inward);
+}
+
+FbxMeshData tubeMesh(double radius, double length, int sides, int rings) {
+    return grid(
+        sides, rings,
+        [&](double u, double v) {
+            return V3{radius * std::cos(u * 2 * pi), radius * std::sin(u * 2 * pi), v * length};
+        },
+        [](double u, double) {
+            return V3{std::cos(u * 2 * pi), std::sin(u * 2 * pi), 0};
+        },
+        1.0, 4.0, true);
+}
+
+FbxMeshData bloodCellMesh(double size) {
+    // A disc whose thickness dips in the middle.
+    const double r = size / 2;
+    const auto point = [&](double u, double v) {
+        const double a = u * 2 * pi, b = v * pi;
+        const double radial = r * std::sin(b);
+        const double t = radial / r;
+        const double thickness = 0.18 * size * (0.35 + 0.65 * t * t);
+        return V3{radial * std::cos(a), thickness * std::cos(b), radial * std::sin(a)};
+    };
+    const auto normal = [&](double u, double v) {
+        const double a = u * 2 * pi, b = v * pi;
+        return normalised(
+            V3{std::sin(b) * std::cos(a), 2.5 * std::cos(b), std::sin(b) * std::sin(a)});
+    };
+    return grid(24, 12, point, normal, 1.0, 1.0, false);
+}
