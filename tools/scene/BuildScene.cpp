@@ -182,7 +182,8 @@ int main(int argc, char** argv) {
     const int endScene = b.group("EndeScene");
     b.mesh("endeboden", endScene, {0, 0, -1400}, floorMesh(200, 200, 4, 4), floorMat);
 
-    b.mesh("sky1", -1, {0, 0, -600}, sphereMesh(2500, 24, 12, 1.0, true), skyMat);
+    // Inside the cameras' far plane (500) around the first parts.
+    b.mesh("sky1", -1, {0, 0, -60}, sphereMesh(450, 24, 12, 1.0, true), skyMat);
 
     // The swarm's leader: over the parallax floor, between the spheres, over
     // the flow floor, through the end.
