@@ -101,7 +101,9 @@ FbxMeshData sphereMesh(double radius, int slices, int stacks, double stretchZ, b
         p = normalised(p);
         return inward ? V3{-p[0], -p[1], -p[2]} : p;
     };
-    return grid(slices, stacks, point, normal, 2.0, 1.0, inward);
+    // Wound so that the side the normals face is the front (counter-clockwise
+    // seen from there, in the file's right-handed coordinates).
+    return grid(slices, stacks, point, normal, 2.0, 1.0, !inward);
 }
 
 FbxMeshData tubeMesh(double radius, double length, int sides, int rings) {
@@ -131,5 +133,5 @@ FbxMeshData bloodCellMesh(double size) {
         return normalised(
             V3{std::sin(b) * std::cos(a), 2.5 * std::cos(b), std::sin(b) * std::sin(a)});
     };
-    return grid(24, 12, point, normal, 1.0, 1.0, false);
+    return grid(24, 12, point, normal, 1.0, 1.0, true);
 }
