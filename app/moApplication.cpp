@@ -1,5 +1,6 @@
 #include "app/moApplication.h"
 
+#include "app/moCmdDevView.h"
 #include "app/moConfig.h"
 #include "app/moOptions.h"
 #include "audio/moAudioOutput.h"
@@ -13,6 +14,7 @@
 #include "import/moSetupStdFbxScene.h"
 #include "render/device/moDevice.h"
 #include "render/device/moImageFile.h"
+#include "scene/moScene.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -115,12 +117,19 @@ int moApplication::run(int argc, const char* const* argv) {
     manager->addCommand(setup.get(), false);
 
     long long frames = 0;
+    std::unique_ptr<moCmdDevView> devView;
     while (!closeRequested_) {
         window_.pollEvents(*this);
         if (closeRequested_)
             break;
         onFrameRender();
         ++frames;
+        // The set-up made the scene in the first frame; a development view
+        // joins it from the next one.
+        if (frames == 1 && !options.camera.empty() && setup->getScene() != nullptr) {
+            devView = std::make_unique<moCmdDevView>(setup->getScene(), options.camera, options.at);
+            setup->getScene()->addUpdateCommand(devView.get(), true);
+        }
         const bool last = options.frames > 0 && frames >= options.frames;
         if (last && !options.screenshot.empty())
             writeScreenshot(options.screenshot);
@@ -130,6 +139,7 @@ int moApplication::run(int argc, const char* const* argv) {
     }
 
     manager->shutdown();
+    devView.reset();
     setup.reset();
     int exitCode = exitOk;
     if (options.glDebug && moDevice::getGlErrorCount() > 0) {

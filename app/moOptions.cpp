@@ -96,6 +96,19 @@ bool parseOptions(int argc, const char* const* argv, moOptions& options, std::st
                 return needValue("a PNG file name");
             options.screenshot = value;
             ++i;
+        } else if (option == "--camera") {
+            if (value == nullptr || *value == '\0')
+                return needValue("a camera node's name");
+            options.camera = value;
+            ++i;
+        } else if (option == "--at") {
+            char* end = nullptr;
+            const float seconds = value != nullptr ? std::strtof(value, &end) : -1.0f;
+            if (value == nullptr || end == value || *end != '\0' || !(seconds >= 0.0f) ||
+                seconds > 100000.0f)
+                return needValue("seconds, at least 0");
+            options.at = seconds;
+            ++i;
         } else if (option == "--size") {
             if (!parseSize(value, options.width, options.height))
                 return needValue("WIDTHxHEIGHT, each 1..16384");
@@ -121,6 +134,8 @@ const char* optionsUsage() {
            "  --seed N               seed the random generator with N instead of the clock\n"
            "                         (with --fixed-frame-time, runs repeat exactly)\n"
            "  --screenshot FILE      write the last frame to FILE as PNG\n"
+           "  --camera NAME          development: look through the camera NAME of the scene\n"
+           "  --at S                 development: hold every animation at S seconds\n"
            "  --music                start the music at once (to listen to it)\n"
            "  --log                  print the engine's diagnostics to stderr\n"
            "                         (or set MORROWLIGHT_LOG=1)\n"
