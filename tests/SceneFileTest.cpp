@@ -81,7 +81,14 @@ TEST_F(SceneFileTest, EveryNodeTheDemoLooksUpIsThereOfItsKind) {
         ASSERT_TRUE(camera != nullptr && moIsKindOf<moCamera>(camera)) << name;
         auto* look = dynamic_cast<moAnimatedLookAtTransformation*>(camera->getTransformation());
         ASSERT_NE(look, nullptr) << name;
-        EXPECT_NE(find(root, look->getTargetName()), nullptr) << name << " looks at nothing";
+        // The target gives its position through its own translation curves:
+        // it must carry exactly an animated transformation.
+        moNode* target = find(root, look->getTargetName());
+        ASSERT_NE(target, nullptr) << name << " looks at nothing";
+        ASSERT_NE(target->getTransformation(), nullptr);
+        EXPECT_EQ(target->getTransformation()->getType(),
+                  getTypeById(moAnimatedTransformation::classId))
+            << name << "'s target is not animated";
     }
     for (int i = 1; i <= 6; ++i)
         EXPECT_TRUE(moIsKindOf<moCamera>(find(root, "Licht" + std::to_string(i)))) << i;

@@ -241,7 +241,11 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 7; ++i) {
         const Shot& s = shots[i];
         const std::string targetName = std::string(s.name) + "Ziel";
-        b.group(targetName, -1, s.look);
+        // The engine takes a camera's target from the target's own
+        // translation curves, so every target is animated (here: held).
+        const int target = b.group(targetName, -1, s.look);
+        const V3 look = s.look;
+        b.animate(target, [look](double) { return look; });
         const int camera = b.camera(s.name, s.from, targetName);
         const double begin = windows[i][0], end = windows[i][1];
         b.animate(camera, route({{begin, s.from}, {end, s.to}}));
