@@ -76,7 +76,7 @@ bool moCmdLoadFBXScene::convertChildren(const moFbxNode& fbxParent, moNode* pare
     for (const auto& childPointer : fbxParent.children) {
         const moFbxNode& child = *childPointer;
         moNode* node = nullptr;
-        bool camera = false;
+        const bool camera = child.kind == moFbxNode::Kind::camera;
         switch (child.kind) {
         case moFbxNode::Kind::mesh: {
             auto* mesh =
@@ -87,7 +87,6 @@ bool moCmdLoadFBXScene::convertChildren(const moFbxNode& fbxParent, moNode* pare
         }
         case moFbxNode::Kind::camera:
             node = nodeManager.manageObject(new moCamera());
-            camera = true;
             break;
         case moFbxNode::Kind::light: {
             moLight* light = lightManager.manageObject(new moLight());

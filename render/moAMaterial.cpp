@@ -4,6 +4,7 @@
 #include "core/moEvent.h"
 #include "core/moFramework.h"
 #include "core/moManager.h"
+#include "math/moVec4.h"
 #include "render/device/moConstantTable.h"
 #include "render/device/moDevice.h"
 #include "render/moASchema.h"
@@ -145,6 +146,16 @@ void moAMaterial::applyShaders(moARenderableNode* node) {
             scene->light->setShaderParameters(node, currentVertexConstants_,
                                               currentPixelConstants_);
     }
+}
+
+dx::Vec4 moAMaterial::cameraPosition(moCamera* camera) {
+    moVec4 p;
+    camera->getTransformation()->transformToWorld(p, moVec4(0, 0, 0, 1));
+    return p.value();
+}
+
+float moAMaterial::halfInverseDepthRange(const moCamera* camera) {
+    return static_cast<float>(0.5 / (static_cast<double>(camera->getFar()) - camera->getNear()));
 }
 
 void moAMaterial::setNodeMatrices(moARenderableNode* node, const dx::Matrix& viewProjection) {

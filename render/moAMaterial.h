@@ -8,6 +8,7 @@
 #include <vector>
 
 class moARenderableNode;
+class moCamera;
 class moConstantTable;
 class moDeviceShader;
 
@@ -66,6 +67,10 @@ public:
 protected:
     // Caches a fragment of an effect file in `slot` on first use.
     static moFragmentHandle fragment(moFragmentHandle& slot, const char* name, const char* file);
+    // The camera's position in world space, w = 1 ("cameraPos").
+    static dx::Vec4 cameraPosition(moCamera* camera);
+    // 0.5 / (far − near) of the camera ("invFarMinusNear" of the depth images).
+    static float halfInverseDepthRange(const moCamera* camera);
     // The standard per-node step of render: world and world × view-projection.
     void setNodeMatrices(moARenderableNode* node, const dx::Matrix& viewProjection);
     // Runs between binding the shaders and drawing in execute.

@@ -69,9 +69,7 @@ void moMaterialMarble::render() {
     }
     moDevice* device = moActiveDevice();
     moCamera* camera = moScene::getCurrentScene()->getSchema()->getCamera();
-    moVec4 eye;
-    camera->getTransformation()->transformToWorld(eye, moVec4(0, 0, 0, 1));
-    const dx::Vec4 eyeValue = eye.value();
+    const dx::Vec4 eyeValue = cameraPosition(camera);
     if (moConstantTable* vs = getCurrentVertexConstants())
         vs->SetVector("cameraPos", &eyeValue);
     if (device != nullptr) {

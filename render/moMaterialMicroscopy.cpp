@@ -10,15 +10,6 @@
 #include "scene/moCamera.h"
 #include "scene/moScene.h"
 
-namespace {
-// The camera position in world space with w = 1.
-dx::Vec4 cameraPosition(moCamera* camera) {
-    moVec4 p;
-    camera->getTransformation()->transformToWorld(p, moVec4(0, 0, 0, 1));
-    return p.value();
-}
-} // namespace
-
 void moMaterialMicroscopy::render() {
     if (getNodeList() == nullptr) {
         debugLog(noNodeListMessage());

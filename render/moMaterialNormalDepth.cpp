@@ -53,8 +53,7 @@ void moMaterialNormalDepth::render() {
         device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
     }
     moCamera* camera = moScene::getCurrentScene()->getSchema()->getCamera();
-    const float invFarMinusNear =
-        static_cast<float>(0.5 / (static_cast<double>(camera->getFar()) - camera->getNear()));
+    const float invFarMinusNear = halfInverseDepthRange(camera);
     const dx::Matrix& viewProjection = camera->getViewProjectionMatrix()->matrix;
     for (moARenderableNode* node : *getNodeList()) {
         moAMaterial* own = node->getMaterial();

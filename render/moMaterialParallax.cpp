@@ -44,13 +44,10 @@ void moMaterialParallax::render() {
     }
     moDevice* device = moActiveDevice();
     moCamera* camera = moScene::getCurrentScene()->getSchema()->getCamera();
-    const float invFarMinusNear =
-        static_cast<float>(0.5 / (static_cast<double>(camera->getFar()) - camera->getNear()));
+    const float invFarMinusNear = halfInverseDepthRange(camera);
     if (secondTarget_ != nullptr && device != nullptr)
         device->SetRenderTarget(1, secondTarget_);
-    moVec4 eye;
-    camera->getTransformation()->transformToWorld(eye, moVec4(0, 0, 0, 1));
-    const dx::Vec4 eyeValue = eye.value();
+    const dx::Vec4 eyeValue = cameraPosition(camera);
     const dx::Matrix& viewProjection = camera->getViewProjectionMatrix()->matrix;
     for (moARenderableNode* node : *getNodeList()) {
         applyShaders(node);

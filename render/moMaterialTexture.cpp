@@ -54,9 +54,7 @@ void moMaterialTexture::render() {
     } else {
         ambientFactor_ = moVec4(1, 1, 1, 1); // unlit: stays at full from then on
     }
-    moVec4 cameraPos;
-    camera->getTransformation()->transformToWorld(cameraPos, moVec4(0, 0, 0, 1));
-    const dx::Vec4 eye = cameraPos.value(), ambient = ambientFactor_.value();
+    const dx::Vec4 eye = cameraPosition(camera), ambient = ambientFactor_.value();
     const dx::Matrix& viewProjection = camera->getViewProjectionMatrix()->matrix;
     for (moARenderableNode* node : *getNodeList()) {
         applyShaders(node);

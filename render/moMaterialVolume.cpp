@@ -42,8 +42,7 @@ void moMaterialVolume::execute() {
         return;
     }
     moCamera* camera = moScene::getCurrentScene()->getSchema()->getCamera();
-    const float invFarMinusNear =
-        static_cast<float>(0.5 / (static_cast<double>(camera->getFar()) - camera->getNear()));
+    const float invFarMinusNear = halfInverseDepthRange(camera);
     // Back faces of the proxy into their own target, without depth.
     device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
     device->SetRenderState(D3DRS_ZWRITEENABLE, 0);
@@ -104,8 +103,7 @@ void moMaterialVolume::render() {
     }
     moDevice* device = moActiveDevice();
     moCamera* camera = moScene::getCurrentScene()->getSchema()->getCamera();
-    const float invFarMinusNear =
-        static_cast<float>(0.5 / (static_cast<double>(camera->getFar()) - camera->getNear()));
+    const float invFarMinusNear = halfInverseDepthRange(camera);
     const dx::Matrix& viewProjection = camera->getViewProjectionMatrix()->matrix;
     auto bind = [&](moConstantTable* ps, const char* name, moDeviceBaseTexture* texture,
                     bool clampU) {
