@@ -173,8 +173,8 @@ TEST_F(AnimationFixture, LookAtCameraFindsItsTargetAndWrapsAtTheEndFrame) {
         const char* name;
         const char* message;
     };
-    for (const Case& c : {Case{"missing", "Camera has no TargetNode"},
-                          Case{"wrong", "Camera Target is not OK"}}) {
+    for (const Case& c :
+         {Case{"missing", "Camera has no TargetNode"}, Case{"wrong", "Camera Target is not OK"}}) {
         camera.setTargetName(c.name);
         camera.playing = true;
         LogCapture log;

@@ -26,6 +26,7 @@
 #include "scene/moStdTransformation.h"
 #include "support/DeviceFixture.h"
 #include "support/RecordingFramework.h"
+#include "support/ReleaseManagedObjects.h"
 #include "support/ScratchDirectory.h"
 
 #include <stb_image.h>
@@ -58,10 +59,7 @@ protected:
         fs::current_path(MORROWLIGHT_SOURCE_DIR); // effects/ lives there
     }
     void TearDown() override {
-        moShaderFactory::getInstance()->releaseAll();
-        cubeMapManager.cleanUpMemory();
-        textureManager.cleanUpMemory();
-        meshManager.cleanUpMemory();
+        releaseManagedObjects();
         fs::current_path(previous);
         screenWidth = savedSize.first;
         screenHeight = savedSize.second;

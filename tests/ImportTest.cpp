@@ -26,31 +26,16 @@
 #include "scene/moLight.h"
 #include "scene/moScene.h"
 #include "support/DeviceFixture.h"
+#include "support/FbxFixtures.h"
 #include "support/LogCapture.h"
 #include "support/RecordingFramework.h"
+#include "support/ReleaseManagedObjects.h"
 #include "support/ScratchDirectory.h"
 
 #include <cmath>
 #include <fstream>
 
 namespace {
-
-FbxMeshData cube(double h) {
-    FbxMeshData mesh;
-    for (int i = 0; i < 8; ++i)
-        mesh.controlPoints.push_back({i & 1 ? h : -h, i & 2 ? h : -h, i & 4 ? h : -h});
-    mesh.polygons = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                     {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    const std::array<double, 3> normals[6] = {{0, 0, -1}, {0, 0, 1},  {0, -1, 0},
-                                              {0, 1, 0},  {-1, 0, 0}, {1, 0, 0}};
-    for (const auto& n : normals) {
-        for (int corner = 0; corner < 4; ++corner) {
-            mesh.normals.push_back(n);
-            mesh.uvs.push_back({corner == 1 || corner == 2 ? 1.0 : 0.0, corner >= 2 ? 1.0 : 0.0});
-        }
-    }
-    return mesh;
-}
 
 FbxModelData model(const std::string& name, FbxModelData::Kind kind, int parent = -1) {
     FbxModelData m;
@@ -84,13 +69,7 @@ protected:
         dir = scratchDirectory("import");
     }
     void TearDown() override {
-        parallaxMaterials.clear();
-        for (auto* cleanUp :
-             {+[] { nodeManager.cleanUpMemory(); }, +[] { lightManager.cleanUpMemory(); },
-              +[] { transformationManager.cleanUpMemory(); },
-              +[] { animationCurveManager.cleanUpMemory(); }, +[] { meshManager.cleanUpMemory(); },
-              +[] { materialManager.cleanUpMemory(); }, +[] { textureManager.cleanUpMemory(); }})
-            cleanUp();
+        releaseManagedObjects();
         setFramework(nullptr);
         DeviceFixture::TearDown();
     }
@@ -122,7 +101,7 @@ TEST_F(ImportTest, NodesKeepNamesStructureKindsAndTransformations) {
     group.scaling = {2, 2, 2};
     data.models.push_back(group);
     FbxModelData box = model("box", FbxModelData::Kind::mesh, 0);
-    box.mesh = cube(0.5);
+    box.mesh = fbxCube(0.5);
     data.models.push_back(box);
     FbxModelData camera = model("camera1", FbxModelData::Kind::camera);
     camera.lookAtTarget = "box";
@@ -263,7 +242,7 @@ TEST_F(ImportTest, MeshesShareVerticesPerControlPointAndName) {
     FbxSceneData data;
     data.materials.push_back({"plain", "", "", ""});
     FbxModelData box = model("box", FbxModelData::Kind::mesh);
-    box.mesh = cube(0.5);
+    box.mesh = fbxCube(0.5);
     box.material = 0;
     data.models.push_back(box);
     FbxModelData sheet = model("sheet", FbxModelData::Kind::mesh);
@@ -299,7 +278,7 @@ TEST_F(ImportTest, TangentSpaceMaterialsGetTangentFrames) {
     FbxSceneData data;
     data.materials.push_back({"normalmicroscope skin", "t/skin.png", "t/skin_n.png", ""});
     FbxModelData box = model("skin", FbxModelData::Kind::mesh);
-    box.mesh = cube(0.5);
+    box.mesh = fbxCube(0.5);
     box.material = 0;
     data.models.push_back(box);
     load(write(data, "skin.fbx"));

@@ -11,6 +11,7 @@
 #include "support/LogCapture.h"
 #include "support/RecordingCommand.h"
 #include "support/RecordingFramework.h"
+#include "support/ReleaseManagedObjects.h"
 
 #include <filesystem>
 
@@ -34,12 +35,7 @@ protected:
     void TearDown() override {
         frameTime = savedFrameTime;
         moManager::getInstance()->getMainQueue().clearCurrent();
-        moShaderFactory::getInstance()->releaseAll();
-        for (auto* cleanUp :
-             {+[] { textureManager.cleanUpMemory(); }, +[] { meshManager.cleanUpMemory(); },
-              +[] { sceneManager.cleanUpMemory(); }, +[] { nodeManager.cleanUpMemory(); },
-              +[] { transformationManager.cleanUpMemory(); }})
-            cleanUp();
+        releaseManagedObjects();
         fs::current_path(previous);
         currentDevice = nullptr;
         setFramework(nullptr);

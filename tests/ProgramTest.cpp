@@ -1,6 +1,7 @@
 // Runs the real program as a user would, in a scratch working directory.
 #include "fbx/FbxScene.h"
 #include "fbx/FbxWriter.h"
+#include "support/FbxFixtures.h"
 #include "support/ScratchDirectory.h"
 
 #include <stb_image.h>
@@ -159,17 +160,7 @@ TEST_F(ProgramTest, LoadsASceneBehindTheLoadingScreenAndShowsIt) {
     FbxModelData box;
     box.name = "box";
     box.kind = FbxModelData::Kind::mesh;
-    for (int i = 0; i < 8; ++i)
-        box.mesh.controlPoints.push_back(
-            {i & 1 ? 3.0 : -3.0, i & 2 ? 3.0 : -3.0, i & 4 ? 3.0 : -3.0});
-    box.mesh.polygons = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                         {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    const std::array<double, 3> normals[6] = {{0, 0, -1}, {0, 0, 1},  {0, -1, 0},
-                                              {0, 1, 0},  {-1, 0, 0}, {1, 0, 0}};
-    for (const auto& n : normals) {
-        for (int corner = 0; corner < 4; ++corner)
-            box.mesh.normals.push_back(n);
-    }
+    box.mesh = fbxCube(3.0);
     data.models.push_back(box);
     std::string error;
     ASSERT_TRUE(

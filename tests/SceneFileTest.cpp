@@ -14,6 +14,7 @@
 #include "scene/moScene.h"
 #include "support/DeviceFixture.h"
 #include "support/RecordingFramework.h"
+#include "support/ReleaseManagedObjects.h"
 #include "support/ScratchDirectory.h"
 
 #include <cstdlib>
@@ -23,16 +24,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-moNode* find(moNode* node, const std::string& name) {
-    if (node->getName() == name)
-        return node;
-    for (moNode* child : node->getChildren()) {
-        if (moNode* found = find(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 class SceneFileTest : public DeviceFixture {
 protected:
@@ -44,13 +35,7 @@ protected:
         fs::current_path(MORROWLIGHT_SOURCE_DIR); // media/textures
     }
     void TearDown() override {
-        parallaxMaterials.clear();
-        for (auto* cleanUp :
-             {+[] { nodeManager.cleanUpMemory(); }, +[] { lightManager.cleanUpMemory(); },
-              +[] { transformationManager.cleanUpMemory(); },
-              +[] { animationCurveManager.cleanUpMemory(); }, +[] { meshManager.cleanUpMemory(); },
-              +[] { materialManager.cleanUpMemory(); }, +[] { textureManager.cleanUpMemory(); }})
-            cleanUp();
+        releaseManagedObjects();
         fs::current_path(previous);
         setFramework(nullptr);
         DeviceFixture::TearDown();
@@ -74,16 +59,16 @@ TEST_F(SceneFileTest, EveryNodeTheDemoLooksUpIsThereOfItsKind) {
 
     for (const char* group : {"ParallaxScene", "SphereScene", "VolumeScene", "OctopusScene",
                               "TunnelScene", "StroemungsScene", "WuerfelScene", "EndeScene"})
-        EXPECT_NE(find(root, group), nullptr) << group;
+        EXPECT_NE(root->findNode(group), nullptr) << group;
     for (int i = 1; i <= 7; ++i) {
         const std::string name = "Kamera" + std::to_string(i);
-        moNode* camera = find(root, name);
+        moNode* camera = root->findNode(name);
         ASSERT_TRUE(camera != nullptr && moIsKindOf<moCamera>(camera)) << name;
         auto* look = dynamic_cast<moAnimatedLookAtTransformation*>(camera->getTransformation());
         ASSERT_NE(look, nullptr) << name;
         // The target gives its position through its own translation curves:
         // it must carry exactly an animated transformation.
-        moNode* target = find(root, look->getTargetName());
+        moNode* target = root->findNode(look->getTargetName());
         ASSERT_NE(target, nullptr) << name << " looks at nothing";
         ASSERT_NE(target->getTransformation(), nullptr);
         EXPECT_EQ(target->getTransformation()->getType(),
@@ -91,9 +76,9 @@ TEST_F(SceneFileTest, EveryNodeTheDemoLooksUpIsThereOfItsKind) {
             << name << "'s target is not animated";
     }
     for (int i = 1; i <= 6; ++i)
-        EXPECT_TRUE(moIsKindOf<moCamera>(find(root, "Licht" + std::to_string(i)))) << i;
+        EXPECT_TRUE(moIsKindOf<moCamera>(root->findNode("Licht" + std::to_string(i)))) << i;
     const auto material = [&](const char* name) -> moAMaterial* {
-        auto* mesh = dynamic_cast<moRenderableMesh*>(find(root, name));
+        auto* mesh = dynamic_cast<moRenderableMesh*>(root->findNode(name));
         return mesh != nullptr ? mesh->getMaterial() : nullptr;
     };
     const std::pair<const char*, std::function<bool(moAMaterial*)>> meshes[] = {
@@ -116,8 +101,9 @@ TEST_F(SceneFileTest, EveryNodeTheDemoLooksUpIsThereOfItsKind) {
         EXPECT_TRUE(fits(material(name))) << name;
     // Moving nodes, and one that moves in steps.
     for (const char* name : {"swarmchef", "spline1", "spline2", "spline3", "tonbalken0"})
-        EXPECT_NE(dynamic_cast<moAnimatedTransformation*>(find(root, name)->getTransformation()),
-                  nullptr)
+        EXPECT_NE(
+            dynamic_cast<moAnimatedTransformation*>(root->findNode(name)->getTransformation()),
+            nullptr)
             << name;
     // The animations last the whole demo: frames at 29 per second.
     EXPECT_GE(scene.animationLength / scene.animationRate, 257.0f);

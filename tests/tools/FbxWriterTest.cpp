@@ -3,6 +3,7 @@
 // the binary and the ASCII form.
 #include "fbx/FbxWriter.h"
 #include "fbx/FbxScene.h"
+#include "support/FbxFixtures.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
@@ -19,23 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-FbxMeshData cube(double h) {
-    FbxMeshData mesh;
-    for (int i = 0; i < 8; ++i)
-        mesh.controlPoints.push_back({i & 1 ? h : -h, i & 2 ? h : -h, i & 4 ? h : -h});
-    mesh.polygons = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                     {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    const std::array<double, 3> faceNormals[6] = {{0, 0, -1}, {0, 0, 1},  {0, -1, 0},
-                                                  {0, 1, 0},  {-1, 0, 0}, {1, 0, 0}};
-    for (const auto& n : faceNormals) {
-        for (int corner = 0; corner < 4; ++corner) {
-            mesh.normals.push_back(n);
-            mesh.uvs.push_back({corner == 1 || corner == 2 ? 1.0 : 0.0, corner >= 2 ? 1.0 : 0.0});
-        }
-    }
-    return mesh;
-}
-
 FbxSceneData sample() {
     FbxSceneData scene;
     scene.materials.push_back({"marble blue", "textures/marble.png", "textures/marble_n.png", ""});
@@ -49,7 +33,7 @@ FbxSceneData sample() {
     box.kind = FbxModelData::Kind::mesh;
     box.translation = {0, 0.5, 0};
     box.scaling = {2, 2, 2};
-    box.mesh = cube(0.5);
+    box.mesh = fbxCube(0.5);
     box.material = 0;
     scene.models.push_back(box);
     FbxModelData second = box;

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/moResourceManagers.h"
+#include "import/moFbxMaterials.h"
+#include "render/moShaderFactory.h"
+
+// Gives back what a test or benchmark left in the process-wide stores (the
+// program does this at shutdown): linked shaders, imported parallax
+// materials and every managed object, dependants first.
+inline void releaseManagedObjects() {
+    parallaxMaterials.clear();
+    moShaderFactory::getInstance()->releaseAll();
+    nodeManager.cleanUpMemory();
+    lightManager.cleanUpMemory();
+    transformationManager.cleanUpMemory();
+    animationCurveManager.cleanUpMemory();
+    meshManager.cleanUpMemory();
+    materialManager.cleanUpMemory();
+    cubeMapManager.cleanUpMemory();
+    textureManager.cleanUpMemory();
+    sceneManager.cleanUpMemory();
+}
