@@ -1,6 +1,7 @@
 // The floor for frame budgets: typical passes through the device layer and the
 // same passes in plain OpenGL, in one run, with the ratio of their medians.
 //   device_bench [--benchmark_repetitions=5]
+#include "BenchSupport.h"
 #include "app/moWindow.h"
 #include "render/device/moConstantTable.h"
 #include "render/device/moDevice.h"
@@ -302,55 +303,17 @@ BENCHMARK_CAPTURE(PlainPass, taps32, Pass::taps32)->Apply(sizes);
 BENCHMARK_CAPTURE(DevicePass, grid100, Pass::grid100)->Apply(sizes);
 BENCHMARK_CAPTURE(PlainPass, grid100, Pass::grid100)->Apply(sizes);
 
-// Prints the runs as usual and remembers them, so that each device pass can be
-// set against the same pass in plain GL.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
-                continue;
-            times[run.run_name.str()] = run.GetAdjustedRealTime();
-        }
-    }
-    void printRatios() const {
-        std::printf("\n%-44s %10s %10s %7s\n", "pass", "device ms", "plain ms", "ratio");
-        for (const auto& [name, deviceTime] : times) {
-            if (name.rfind("DevicePass/", 0) != 0)
-                continue;
-            const std::string plain = "PlainPass/" + name.substr(std::strlen("DevicePass/"));
-            const auto found = times.find(plain);
-            if (found == times.end())
-                continue;
-            std::printf("%-44s %10.3f %10.3f %7.3f\n", name.c_str() + 11, deviceTime, found->second,
-                        deviceTime / found->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    window = new moWindow();
-    moWindowSettings settings;
-    settings.title = "device bench";
-    settings.width = 1024;
-    settings.height = 768;
-    settings.headless = true;
-    std::string error;
-    if (!window->open(settings, error)) {
-        std::fprintf(stderr, "device_bench: %s\n", error.c_str());
+    const std::unique_ptr<moWindow> benchWindow = openBenchWindow("device_bench", 1024, 768);
+    if (!benchWindow)
         return 1;
-    }
+    window = benchWindow.get();
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter("DevicePass", "PlainPass");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();
     benchmark::Shutdown();
-    delete window;
     return 0;
 }

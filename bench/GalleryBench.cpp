@@ -2,13 +2,14 @@
 // with one pass at a time added to the main pass. A pass's cost is its
 // configuration's median frame minus the main-only median.
 //   gallery_bench [--benchmark_repetitions=5 --benchmark_report_aggregates_only=true]
+#include "BenchSupport.h"
 #include "app/moWindow.h"
 #include "core/moFramework.h"
 #include "core/moGlobals.h"
 #include "core/moResourceManagers.h"
 #include "gallery/GalleryScene.h"
 #include "render/device/moDevice.h"
-#include "render/moShaderFactory.h"
+#include "support/ReleaseManagedObjects.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -23,16 +24,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int benchWidth = 640, benchHeight = 360;
-
-struct BenchFramework : moFramework {
-    moDevice* getDevice() override { return device; }
-    void requestClose() override {}
-    void showMessageBox(std::string_view text, std::string_view caption) override {
-        std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
-                     static_cast<int>(text.size()), text.data());
-    }
-    moDevice* device = nullptr;
-};
 
 moWindow* window = nullptr;
 BenchFramework framework;
@@ -59,10 +50,7 @@ void BM_GalleryFrame(benchmark::State& state, GalleryScene::Options options) {
             device->finish();
         }
     }
-    moShaderFactory::getInstance()->releaseAll();
-    cubeMapManager.cleanUpMemory();
-    textureManager.cleanUpMemory();
-    meshManager.cleanUpMemory();
+    releaseManagedObjects();
     setFramework(nullptr);
 }
 
@@ -84,24 +72,17 @@ BENCHMARK_CAPTURE(BM_GalleryFrame, everything, everything)->Unit(benchmark::kMil
 } // namespace
 
 int main(int argc, char** argv) {
-    window = new moWindow();
-    moWindowSettings settings;
-    settings.title = "gallery bench";
-    settings.width = benchWidth;
-    settings.height = benchHeight;
-    settings.headless = true;
-    std::string error;
-    if (!window->open(settings, error)) {
-        std::fprintf(stderr, "gallery_bench: %s\n", error.c_str());
+    const std::unique_ptr<moWindow> benchWindow =
+        openBenchWindow("gallery_bench", benchWidth, benchHeight);
+    if (!benchWindow)
         return 1;
-    }
+    window = benchWindow.get();
     fs::current_path(MORROWLIGHT_SOURCE_DIR); // effects/ lives there
     scratch = fs::temp_directory_path() / ("gallery_bench_" + std::to_string(getpid()));
     fs::create_directories(scratch);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    delete window;
     fs::remove_all(scratch);
     return 0;
 }

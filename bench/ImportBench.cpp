@@ -2,6 +2,7 @@
 // (250 nodes, 312,500 triangles, 50 animated nodes) read by Assimp alone and
 // imported into an engine scene (reading, conversion, meshes on the device).
 //   import_bench [--benchmark_repetitions=3 --benchmark_report_aggregates_only=true]
+#include "BenchSupport.h"
 #include "app/moWindow.h"
 #include "core/moFramework.h"
 #include "core/moResourceManagers.h"
@@ -12,6 +13,7 @@
 #include "import/moFbxMaterials.h"
 #include "render/device/moDevice.h"
 #include "scene/moScene.h"
+#include "support/ReleaseManagedObjects.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
@@ -28,13 +30,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct BenchFramework : moFramework {
-    moDevice* getDevice() override { return device; }
-    void requestClose() override {}
-    void showMessageBox(std::string_view, std::string_view) override {}
-    moDevice* device = nullptr;
-};
 
 moWindow* window = nullptr;
 BenchFramework framework;
@@ -136,12 +131,7 @@ void BM_ImportScene(benchmark::State& state) {
         state.PauseTiming();
         if (scene.getRootNode()->getChildren().size() != 10)
             state.SkipWithError("scene not imported");
-        parallaxMaterials.clear();
-        nodeManager.cleanUpMemory();
-        transformationManager.cleanUpMemory();
-        animationCurveManager.cleanUpMemory();
-        meshManager.cleanUpMemory();
-        materialManager.cleanUpMemory();
+        releaseManagedObjects();
         state.ResumeTiming();
     }
     setFramework(nullptr);
@@ -151,17 +141,10 @@ BENCHMARK(BM_ImportScene)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    window = new moWindow();
-    moWindowSettings settings;
-    settings.title = "import bench";
-    settings.width = 64;
-    settings.height = 64;
-    settings.headless = true;
-    std::string error;
-    if (!window->open(settings, error)) {
-        std::fprintf(stderr, "import_bench: %s\n", error.c_str());
+    const std::unique_ptr<moWindow> benchWindow = openBenchWindow("import_bench", 64, 64);
+    if (!benchWindow)
         return 1;
-    }
+    window = benchWindow.get();
     const fs::path dir = fs::temp_directory_path() / ("import_bench_" + std::to_string(getpid()));
     fs::create_directories(dir);
     sceneFile = (dir / "large.fbx").string();
@@ -174,6 +157,5 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     fs::remove_all(dir);
-    delete window;
     return 0;
 }

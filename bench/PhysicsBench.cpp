@@ -3,6 +3,7 @@
 // Prints a stability report (fastest body, worst joint separation after 10 s),
 // then benchmarks one step through the engine's layer and one step of the bare
 // library loop on a copy with the same bodies; the ratio is printed.
+#include "BenchSupport.h"
 #include "core/moGlobals.h"
 #include "core/moManager.h"
 #include "core/moResourceManagers.h"
@@ -195,37 +196,13 @@ BENCHMARK_CAPTURE(BareStep, octopi, octopusPart)->Unit(benchmark::kMillisecond)-
 BENCHMARK_CAPTURE(LayerStep, cubes, cubePart)->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK_CAPTURE(BareStep, cubes, cubePart)->Unit(benchmark::kMillisecond)->Iterations(300);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
-                continue;
-            times[run.run_name.str()] = run.GetAdjustedRealTime();
-        }
-    }
-    void printRatios() const {
-        for (const char* part : {"octopi", "cubes"}) {
-            const auto layer = times.find(std::string("LayerStep/") + part + "/iterations:300");
-            const auto bare = times.find(std::string("BareStep/") + part + "/iterations:300");
-            if (layer != times.end() && bare != times.end())
-                std::printf("%s: layer %.3f ms, bare %.3f ms, ratio %.3f\n", part, layer->second,
-                            bare->second, layer->second / bare->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     stabilityReport("five octopi", keep(octopusPart()));
     stabilityReport("488 cubes", keep(cubePart()));
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter("LayerStep", "BareStep");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();
     benchmark::Shutdown();
