@@ -1,10 +1,13 @@
 // The demo's scene file as the content tool builds it, imported as the
 // program imports it: every node the demo looks up is there, of its kind.
 #include "core/moResourceManagers.h"
+#include "geometry/moMesh.h"
 #include "geometry/moRenderableMesh.h"
 #include "import/moCmdLoadFBXScene.h"
 #include "import/moFbxMaterials.h"
 #include "render/moMaterialMarble.h"
+#include "render/moMaterialMicroscopy.h"
+#include "render/moMaterialNo.h"
 #include "render/moMaterialNormalMicroscopy.h"
 #include "render/moMaterialParallax.h"
 #include "render/moMaterialTexture.h"
@@ -17,9 +20,11 @@
 #include "support/ReleaseManagedObjects.h"
 #include "support/ScratchDirectory.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -43,6 +48,35 @@ protected:
     RecordingFramework framework;
     fs::path previous;
 };
+
+struct Box {
+    moVec3 min{1e9f, 1e9f, 1e9f}, max{-1e9f, -1e9f, -1e9f};
+};
+
+// The world box of a static mesh node: its mesh bounds through the local
+// matrices of the node and its parents (as the first update computes them).
+Box worldBox(moNode* node) {
+    Box box;
+    auto* renderable = dynamic_cast<moRenderableMesh*>(node);
+    if (renderable == nullptr || renderable->getMesh() == nullptr)
+        return box;
+    const moMesh& mesh = *renderable->getMesh();
+    for (int corner = 0; corner < 8; ++corner) {
+        moVec3 p{(corner & 1) ? mesh.boundsMax.x : mesh.boundsMin.x,
+                 (corner & 2) ? mesh.boundsMax.y : mesh.boundsMin.y,
+                 (corner & 4) ? mesh.boundsMax.z : mesh.boundsMin.z};
+        for (moNode* n = node; n != nullptr; n = n->getParent()) {
+            if (n->getTransformation() != nullptr) {
+                moVec3 q;
+                n->getTransformation()->getLocalMatrix()->transformPoint(q, p);
+                p = q;
+            }
+        }
+        box.min = {std::min(box.min.x, p.x), std::min(box.min.y, p.y), std::min(box.min.z, p.z)};
+        box.max = {std::max(box.max.x, p.x), std::max(box.max.y, p.y), std::max(box.max.z, p.z)};
+    }
+    return box;
+}
 
 } // namespace
 
@@ -88,23 +122,70 @@ TEST_F(SceneFileTest, EveryNodeTheDemoLooksUpIsThereOfItsKind) {
         {"stroemungsboden", [](moAMaterial* m) { return moIsKindOf<moMaterialTexture>(m); }},
         {"aderwand", [](moAMaterial* m) { return moIsKindOf<moMaterialNormalMicroscopy>(m); }},
         {"marmor", [](moAMaterial* m) { return moIsKindOf<moMaterialMarble>(m); }},
-        {"blutkoerper", [](moAMaterial* m) { return m != nullptr; }},
-        {"octopuscenter", [](moAMaterial* m) { return m != nullptr; }},
-        {"octopusarm", [](moAMaterial* m) { return m != nullptr; }},
-        {"sky1", [](moAMaterial* m) { return m != nullptr; }},
-        {"swarmchef", [](moAMaterial* m) { return m != nullptr; }},
-        {"spline1", [](moAMaterial* m) { return m != nullptr; }},
-        {"spline2", [](moAMaterial* m) { return m != nullptr; }},
-        {"spline3", [](moAMaterial* m) { return m != nullptr; }},
+        {"blutkoerper", [](moAMaterial* m) { return moIsKindOf<moMaterialMicroscopy>(m); }},
+        {"saeule1", [](moAMaterial* m) { return moIsKindOf<moMaterialParallax>(m); }},
+        {"octopuscenter", [](moAMaterial* m) { return moIsKindOf<moMaterialTexture>(m); }},
+        {"octopusarm", [](moAMaterial* m) { return moIsKindOf<moMaterialTexture>(m); }},
+        {"sky1", [](moAMaterial* m) { return moIsKindOf<moMaterialTexture>(m); }},
+        {"swarmchef", [](moAMaterial* m) { return moIsKindOf<moMaterialTexture>(m); }},
+        {"spline1", [](moAMaterial* m) { return moIsKindOf<moMaterialNo>(m); }},
+        {"spline2", [](moAMaterial* m) { return moIsKindOf<moMaterialNo>(m); }},
+        {"spline3", [](moAMaterial* m) { return moIsKindOf<moMaterialNo>(m); }},
     };
     for (const auto& [name, fits] : meshes)
         EXPECT_TRUE(fits(material(name))) << name;
     // Moving nodes, and one that moves in steps.
-    for (const char* name : {"swarmchef", "spline1", "spline2", "spline3", "tonbalken0"})
+    for (const char* name :
+         {"swarmchef", "spline1", "spline2", "spline3", "tonbalken0", "tonring0"})
         EXPECT_NE(
             dynamic_cast<moAnimatedTransformation*>(root->findNode(name)->getTransformation()),
             nullptr)
             << name;
+    // The parts lie where the program builds around them. A floor "under" a
+    // region covers its x and z range and lies below it.
+    struct Under {
+        const char* floor;
+        float minX, maxX, minZ, maxZ, above;
+    };
+    const Under floors[] = {
+        {"kugelboden", -21, 9, -151, -113.5f, 11.5f},  // the nine spheres
+        {"boden2", -20, 0, -620, -580, 10},            // the five octopus heads
+        {"buehne", -5, 5, -405, -395, 12.1f},          // the volume head
+        {"wuerfelboden", 465, 475, -1035, -1025, 103}, // the cube shell
+        {"parallaxboden", -100, 100, -100, 100, 1},    // the swarm's dents
+        {"stroemungsboden", 350, 550, -700, -500, 1},  // the fluid's cells
+    };
+    for (const Under& u : floors) {
+        const Box box = worldBox(root->findNode(u.floor));
+        EXPECT_TRUE(box.min.x <= u.minX && box.max.x >= u.maxX && box.min.z <= u.minZ &&
+                    box.max.z >= u.maxZ && box.max.y < u.above)
+            << u.floor << " spans x " << box.min.x << ".." << box.max.x << ", z " << box.min.z
+            << ".." << box.max.z << ", top y " << box.max.y;
+    }
+    // The height maps cover these two floors exactly: the swarm's x/z -100..100
+    // and the fluid's x 350..550, z -700..-500.
+    for (const auto& [name, x0, x1, z0, z1] :
+         {std::tuple{"parallaxboden", -100.0f, 100.0f, -100.0f, 100.0f},
+          std::tuple{"stroemungsboden", 350.0f, 550.0f, -700.0f, -500.0f}}) {
+        const Box box = worldBox(root->findNode(name));
+        EXPECT_NEAR(box.min.x, x0, 0.01f) << name;
+        EXPECT_NEAR(box.max.x, x1, 0.01f) << name;
+        EXPECT_NEAR(box.min.z, z0, 0.01f) << name;
+        EXPECT_NEAR(box.max.z, z1, 0.01f) << name;
+    }
+    // The vein wall encloses the tunnel's colliders and cells, and not much more.
+    const Box vein = worldBox(root->findNode("aderwand"));
+    EXPECT_TRUE(vein.min.x <= 30 && vein.max.x >= 200 && vein.min.y <= -87 && vein.max.y >= 62 &&
+                vein.min.z <= -666 && vein.max.z >= -530)
+        << vein.min.x << " " << vein.max.x << " " << vein.min.y << " " << vein.max.y;
+    EXPECT_TRUE(vein.min.x > -50 && vein.max.x < 320 && vein.min.z > -760 && vein.max.z < -440)
+        << vein.min.x << " " << vein.max.x << " " << vein.min.z << " " << vein.max.z;
+    // The title wall stands at the far end of the parallax floor.
+    const Box wall = worldBox(root->findNode("parallaxwand"));
+    EXPECT_NEAR(wall.min.z, 100.0f, 0.01f);
+    EXPECT_NEAR(wall.max.z, 100.0f, 0.01f);
+    EXPECT_GT(wall.min.y, 0.0f);
+
     // The animations last the whole demo: frames at 29 per second.
     EXPECT_GE(scene.animationLength / scene.animationRate, 257.0f);
     EXPECT_EQ(parallaxMaterials.size(), 3u);

@@ -1,5 +1,6 @@
 #include "Geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -134,4 +135,102 @@ FbxMeshData bloodCellMesh(double size) {
             V3{std::sin(b) * std::cos(a), 2.5 * std::cos(b), std::sin(b) * std::sin(a)});
     };
     return grid(24, 12, point, normal, 1.0, 1.0, true);
+}
+
+FbxMeshData capsuleMesh(double radius, double height, int sides, int stacks) {
+    // The profile runs from the bottom pole (v = 0) to the top pole (v = 1):
+    // a quarter circle, the straight side, another quarter circle.
+    const double arc = pi * radius / 2, total = 2 * arc + height;
+    const auto profile = [=](double v, double& r, double& y, double& ny) {
+        const double s = v * total;
+        if (s < arc) {
+            const double b = s / radius; // 0 at the pole
+            r = radius * std::sin(b);
+            y = -height / 2 - radius * std::cos(b);
+            ny = -std::cos(b);
+        } else if (s < arc + height) {
+            r = radius;
+            y = -height / 2 + (s - arc);
+            ny = 0;
+        } else {
+            const double b = (total - s) / radius;
+            r = radius * std::sin(b);
+            y = height / 2 + radius * std::cos(b);
+            ny = std::cos(b);
+        }
+    };
+    return grid(
+        sides, stacks,
+        [=](double u, double v) {
+            double r, y, ny;
+            profile(v, r, y, ny);
+            return V3{r * std::cos(u * 2 * pi), y, r * std::sin(u * 2 * pi)};
+        },
+        [=](double u, double v) {
+            double r, y, ny;
+            profile(v, r, y, ny);
+            const double side = std::sqrt(std::max(0.0, 1 - ny * ny));
+            return V3{side * std::cos(u * 2 * pi), ny, side * std::sin(u * 2 * pi)};
+        },
+        2.0, total / (2 * pi * radius) * 2.0, false);
+}
+
+std::array<double, 3> rotatePoint(std::array<double, 3> p, std::array<double, 3> rotation) {
+    // Row vector times RotationX, RotationY, RotationZ (D3DX matrices).
+    const double ax = rotation[0] * pi / 180, ay = rotation[1] * pi / 180,
+                 az = rotation[2] * pi / 180;
+    V3 q{p[0], p[1] * std::cos(ax) - p[2] * std::sin(ax),
+         p[1] * std::sin(ax) + p[2] * std::cos(ax)};
+    q = {q[0] * std::cos(ay) + q[2] * std::sin(ay), q[1],
+         -q[0] * std::sin(ay) + q[2] * std::cos(ay)};
+    return {q[0] * std::cos(az) - q[1] * std::sin(az), q[0] * std::sin(az) + q[1] * std::cos(az),
+            q[2]};
+}
+
+void appendMesh(FbxMeshData& into, const FbxMeshData& part, std::array<double, 3> rotation,
+                std::array<double, 3> offset) {
+    const int base = static_cast<int>(into.controlPoints.size());
+    for (const V3& p : part.controlPoints) {
+        const V3 q = rotatePoint(p, rotation);
+        into.controlPoints.push_back({q[0] + offset[0], q[1] + offset[1], q[2] + offset[2]});
+    }
+    for (const auto& polygon : part.polygons) {
+        std::vector<int> shifted;
+        for (int i : polygon)
+            shifted.push_back(i + base);
+        into.polygons.push_back(std::move(shifted));
+    }
+    for (const V3& n : part.normals)
+        into.normals.push_back(rotatePoint(n, rotation));
+    into.uvs.insert(into.uvs.end(), part.uvs.begin(), part.uvs.end());
+}
+
+FbxMeshData inverted(FbxMeshData mesh) {
+    std::size_t corner = 0;
+    for (auto& polygon : mesh.polygons) {
+        // Reverse the corners and their per-corner attributes together.
+        std::reverse(polygon.begin(), polygon.end());
+        std::reverse(mesh.normals.begin() + static_cast<long>(corner),
+                     mesh.normals.begin() + static_cast<long>(corner + polygon.size()));
+        std::reverse(mesh.uvs.begin() + static_cast<long>(corner),
+                     mesh.uvs.begin() + static_cast<long>(corner + polygon.size()));
+        corner += polygon.size();
+    }
+    for (V3& n : mesh.normals)
+        n = {-n[0], -n[1], -n[2]};
+    return mesh;
+}
+
+FbxMeshData innerTubeMesh(std::array<double, 3> from, std::array<double, 3> to, double radius,
+                          int sides, int rings) {
+    const V3 d{to[0] - from[0], to[1] - from[1], to[2] - from[2]};
+    const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    // The tube is built along z and turned onto the axis: first about x
+    // (pitch), then about y (yaw).
+    const double yaw = std::atan2(d[0], d[2]) * 180 / pi;
+    const double pitch = -std::asin(d[1] / length) * 180 / pi;
+    FbxMeshData tube = inverted(tubeMesh(radius, length, sides, rings));
+    FbxMeshData placed;
+    appendMesh(placed, tube, {pitch, yaw, 0}, from);
+    return placed;
 }
