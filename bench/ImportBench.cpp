@@ -138,6 +138,50 @@ void BM_ImportScene(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportScene)->Unit(benchmark::kMillisecond);
 
+// The demo's own scene file with its textures, as the program's second
+// frame imports it (run from the source folder, where media/ lies).
+const std::string demoScene = "media/fbx/demoscene.fbx";
+
+void BM_AssimpReadDemoScene(benchmark::State& state) {
+    if (!fs::exists(demoScene)) {
+        state.SkipWithError("no media/fbx/demoscene.fbx: build the scene_file target");
+        return;
+    }
+    for (auto _ : state) {
+        Assimp::Importer importer;
+        benchmark::DoNotOptimize(importer.ReadFile(demoScene, aiProcess_Triangulate));
+    }
+}
+BENCHMARK(BM_AssimpReadDemoScene)->Unit(benchmark::kMillisecond);
+
+void BM_ImportDemoScene(benchmark::State& state) {
+    if (!fs::exists(demoScene)) {
+        state.SkipWithError("no media/fbx/demoscene.fbx: build the scene_file target");
+        return;
+    }
+    auto device = std::make_unique<moDevice>(64, 64, window);
+    std::string error;
+    if (!device->create(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    framework.device = device.get();
+    setFramework(&framework);
+    for (auto _ : state) {
+        moScene scene;
+        moCmdLoadFBXScene command;
+        command.setFileName(demoScene);
+        command.setScene(&scene);
+        command.execute();
+        device->finish();
+        state.PauseTiming();
+        releaseManagedObjects();
+        state.ResumeTiming();
+    }
+    setFramework(nullptr);
+}
+BENCHMARK(BM_ImportDemoScene)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -153,6 +197,9 @@ int main(int argc, char** argv) {
     // A copy for timing the program's start-up with it (see bench/README.md).
     if (const char* copy = std::getenv("MORROWLIGHT_BENCH_SCENE_COPY"))
         fs::copy_file(sceneFile, copy, fs::copy_options::overwrite_existing);
+    // The demo scene's paths (media/...) are relative to the source folder.
+    std::error_code ec;
+    fs::current_path(MORROWLIGHT_SOURCE_DIR, ec);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
