@@ -409,8 +409,10 @@ int main(int argc, char** argv) {
 
     // The swarm's leader: over the parallax floor, between the spheres,
     // round the head, over the octopi and through the tunnel, over the flow
-    // floor, round the falling cubes and through the end. It jumps at the
-    // cuts where the demo scatters the swarm from it (89.7, 163, 183).
+    // floor, round the falling cubes and through the end. The demo scatters
+    // the swarm from it at 89.7, 163 and 183 s, so it jumps into the next
+    // part a little before: the program keeps every fifth key (0.17 s), and
+    // the last kept key before the cut must already lie in the new part.
     const Path chefPath = phases({
         {52, orbit({0, 14, 0}, 55, 0, 52, -90, 630, 0, 6)},
         {89.6, blend(orbit({0, 14, 0}, 55, 0, 52, -90, 630, 0, 6),
@@ -418,8 +420,8 @@ int main(int argc, char** argv) {
         {112, orbit({0, 12, -400}, 18, 89.7, 112, 0, 540, 0, 6)},
         {139.5, blend(hold({0, 18, -400}), orbit({-10, 14, -600}, 16, 112, 139.5, 0, 900, 0, 0),
                       110, 113)},
-        {163, polyline(tunnelLine, 139.5, 160)},
-        {183, orbit({450, 8, -600}, 70, 163, 183, 0, 720, 0, 0)},
+        {162.8, polyline(tunnelLine, 139.5, 160)},
+        {182.8, orbit({450, 8, -600}, 70, 162.8, 183, 0, 720, 0, 0)},
         {214, orbit({470, 40, -1030}, 45, 183, 214, 0, 720, 40, -90)},
         {1e9, orbit({0, 14, -1400}, 30, 214, 257, 0, 1500, 0, 10)},
     });
