@@ -92,7 +92,7 @@ float veinHeight(float u, float v) {
 }
 
 float wallHeight(float u, float v) {
-    return bricks(u, v, 4, 8, 0.08f) * (0.85f + 0.15f * fractal(u, v, 5, 41));
+    return bricks(u, v, 8, 4, 0.04f) * (0.85f + 0.15f * fractal(u, v, 5, 41));
 }
 
 } // namespace
@@ -126,7 +126,7 @@ bool writeSceneTextures(const std::filesystem::path& out) {
     // The title wall: warm sandstone bricks.
     ok &= writeJpg(
         out / "parallaxWall.jpg", colourImage([](float u, float v) {
-            const float b = bricks(u, v, 4, 8, 0.08f);
+            const float b = bricks(u, v, 8, 4, 0.04f);
             const float n = fractal(u, v, 6, 43);
             const Colour sand = mix(Colour{0.55f, 0.42f, 0.3f}, Colour{0.8f, 0.68f, 0.5f}, n);
             return mix(Colour{0.2f, 0.16f, 0.12f}, sand, b);
