@@ -134,6 +134,19 @@ TEST_F(SceneFileTest, EveryNodeTheDemoLooksUpIsThereOfItsKind) {
     };
     for (const auto& [name, fits] : meshes)
         EXPECT_TRUE(fits(material(name))) << name;
+    // The demo sets the octopus floor's ambient factor through its material;
+    // no other mesh may share it.
+    int sharing = 0;
+    std::function<void(moNode*)> count = [&](moNode* node) {
+        auto* mesh = dynamic_cast<moRenderableMesh*>(node);
+        if (mesh != nullptr && node->getName() != "boden2" &&
+            mesh->getMaterial() == material("boden2"))
+            ++sharing;
+        for (moNode* child : node->getChildren())
+            count(child);
+    };
+    count(root);
+    EXPECT_EQ(sharing, 0);
     // Moving nodes, and one that moves in steps.
     for (const char* name :
          {"swarmchef", "spline1", "spline2", "spline3", "tonbalken0", "tonring0"})

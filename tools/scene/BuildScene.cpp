@@ -47,6 +47,9 @@ int main(int argc, char** argv) {
     // "parallaxspecial" (height drawn at run time), "marble",
     // "normalmicroscope", and the untextured default.
     const int slate = b.material("schiefer", t + "floorSlate.jpg");
+    // The demo changes the octopus floor's ambient light through its
+    // material, so that floor has a material of its own.
+    const int octopusFloor = b.material("krakenboden", t + "floorSlate.jpg");
     const int plates = b.material("metallplatten", t + "metalPlates.jpg");
     const int sand = b.material("sandboden", t + "flowFloor.jpg");
     const int concrete = b.material("endboden", t + "endFloor.jpg");
@@ -121,7 +124,7 @@ int main(int argc, char** argv) {
     // The octopus part: the floor over the physics slab (x -50..50,
     // z -650..-550), the templates of heads (radius 2) and arms (along z).
     const int octopusScene = b.group("OctopusScene");
-    b.mesh("boden2", octopusScene, {0, 0, -600}, floorMesh(100, 100, 10, 5), slate);
+    b.mesh("boden2", octopusScene, {0, 0, -600}, floorMesh(100, 100, 10, 5), octopusFloor);
     b.mesh("octopuscenter", octopusScene, {-10, 10, -600}, sphereMesh(2, 20, 10, 1.2), octopusSkin);
     b.mesh("octopusarm", octopusScene, {-10, 10, -600}, tubeMesh(0.45, 1.0, 10, 2), octopusSkin);
     for (int i = 0; i < 6; ++i) {
