@@ -112,7 +112,9 @@ void BM_ReadPlainData(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadPlainData)->Unit(benchmark::kMillisecond);
 
-void BM_ImportScene(benchmark::State& state) {
+// Imports `file` into a fresh scene per iteration, meshes and textures on
+// the device; `expectedGroups` top-level nodes must come out (0: any).
+void importLoop(benchmark::State& state, const std::string& file, std::size_t expectedGroups) {
     auto device = std::make_unique<moDevice>(64, 64, window);
     std::string error;
     if (!device->create(error)) {
@@ -124,17 +126,22 @@ void BM_ImportScene(benchmark::State& state) {
     for (auto _ : state) {
         moScene scene;
         moCmdLoadFBXScene command;
-        command.setFileName(sceneFile);
+        command.setFileName(file);
         command.setScene(&scene);
         command.execute();
         device->finish();
         state.PauseTiming();
-        if (scene.getRootNode()->getChildren().size() != 10)
+        const std::size_t groups = scene.getRootNode()->getChildren().size();
+        if (groups == 0 || (expectedGroups != 0 && groups != expectedGroups))
             state.SkipWithError("scene not imported");
         releaseManagedObjects();
         state.ResumeTiming();
     }
     setFramework(nullptr);
+}
+
+void BM_ImportScene(benchmark::State& state) {
+    importLoop(state, sceneFile, 10);
 }
 BENCHMARK(BM_ImportScene)->Unit(benchmark::kMillisecond);
 
@@ -159,26 +166,7 @@ void BM_ImportDemoScene(benchmark::State& state) {
         state.SkipWithError("no media/fbx/demoscene.fbx: build the scene_file target");
         return;
     }
-    auto device = std::make_unique<moDevice>(64, 64, window);
-    std::string error;
-    if (!device->create(error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    framework.device = device.get();
-    setFramework(&framework);
-    for (auto _ : state) {
-        moScene scene;
-        moCmdLoadFBXScene command;
-        command.setFileName(demoScene);
-        command.setScene(&scene);
-        command.execute();
-        device->finish();
-        state.PauseTiming();
-        releaseManagedObjects();
-        state.ResumeTiming();
-    }
-    setFramework(nullptr);
+    importLoop(state, demoScene, 0);
 }
 BENCHMARK(BM_ImportDemoScene)->Unit(benchmark::kMillisecond);
 

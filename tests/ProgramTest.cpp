@@ -105,7 +105,7 @@ TEST_F(ProgramTest, WithoutConfigExitsMinusOneBeforeAnyWindow) {
     const Outcome o = run(dir_, {"--headless", "--frames", "3"});
     EXPECT_EQ(o.exitCode, 255);
     EXPECT_NE(o.err.find("config.xml"), std::string::npos) << o.err;
-    // The spec'd diagnostic reaches the log sink when asked for.
+    // The diagnostic also reaches the log sink when asked for.
     const Outcome logged = run(dir_, {"--log"});
     EXPECT_EQ(logged.exitCode, 255);
     EXPECT_NE(logged.err.find("Error loading config.xml file!"), std::string::npos) << logged.err;
