@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Renders each demo camera at a time inside its part and lays the pictures
 # out on one sheet (media/doc/cameras.png), with the scene's top-view plan
-# (media/doc/plan.png). Needs a release build (scripts/run-demo.sh makes one).
+# (media/doc/plan.png). Needs the packages scripts/install-deps.sh installs
+# (scripts/run-demo.sh runs it); about a minute and a half.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build/release"
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DMORROWLIGHT_TESTS=OFF -DMORROWLIGHT_BENCH=OFF >/dev/null
+fi
 cmake --build "$build" --target morrowlight scene_file build_scene contact_sheet
 shots="$(mktemp -d)"
 trap 'rm -rf "$shots"' EXIT
