@@ -5,6 +5,7 @@
 // a reference run of the same name.
 #include "app/moWindow.h"
 #include "core/moFramework.h"
+#include "render/device/moDevice.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,6 +41,22 @@ struct BenchFramework : moFramework {
                      static_cast<int>(text.size()), text.data());
     }
     moDevice* device = nullptr;
+
+    // Creates a device on the window and makes this the framework that hosts
+    // it, so that engine code finds it; null, with the benchmark skipped and
+    // the reason given, when the device cannot be made.
+    std::unique_ptr<moDevice> hostDevice(benchmark::State& state, moWindow* window, int width,
+                                         int height) {
+        auto made = std::make_unique<moDevice>(width, height, window);
+        std::string error;
+        if (!made->create(error)) {
+            state.SkipWithError(error.c_str());
+            return nullptr;
+        }
+        device = made.get();
+        setFramework(this);
+        return made;
+    }
 };
 
 // Prints the runs as usual and remembers their (median) times; then prints,

@@ -30,14 +30,9 @@ BenchFramework framework;
 fs::path scratch; // the scene's texture files
 
 void BM_GalleryFrame(benchmark::State& state, GalleryScene::Options options) {
-    auto device = std::make_unique<moDevice>(benchWidth, benchHeight, window);
-    std::string error;
-    if (!device->create(error)) {
-        state.SkipWithError(error.c_str());
+    const auto device = framework.hostDevice(state, window, benchWidth, benchHeight);
+    if (!device)
         return;
-    }
-    framework.device = device.get();
-    setFramework(&framework);
     screenWidth = benchWidth;
     screenHeight = benchHeight;
     {

@@ -115,14 +115,9 @@ BENCHMARK(BM_ReadPlainData)->Unit(benchmark::kMillisecond);
 // Imports `file` into a fresh scene per iteration, meshes and textures on
 // the device; `expectedGroups` top-level nodes must come out (0: any).
 void importLoop(benchmark::State& state, const std::string& file, std::size_t expectedGroups) {
-    auto device = std::make_unique<moDevice>(64, 64, window);
-    std::string error;
-    if (!device->create(error)) {
-        state.SkipWithError(error.c_str());
+    const auto device = framework.hostDevice(state, window, 64, 64);
+    if (!device)
         return;
-    }
-    framework.device = device.get();
-    setFramework(&framework);
     for (auto _ : state) {
         moScene scene;
         moCmdLoadFBXScene command;

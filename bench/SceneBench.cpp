@@ -12,56 +12,15 @@
 #include "scene/moCamera.h"
 #include "scene/moNoFrustumCulling.h"
 #include "scene/moScene.h"
+#include "support/CountingAllocator.h"
+#include "support/SceneFrames.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 namespace {
-std::atomic<long> allocations{0};
-}
-
-// Counting replacements of the global allocation functions (malloc-backed).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
-
-namespace {
-
-class Leaf : public moARenderableNode {
-public:
-    void render() override {}
-};
-
-// Runs culling every frame, as a schema would.
-class CullEveryFrame : public moACommand {
-public:
-    CullEveryFrame(moScene* scene, moAFrustumCulling* culling) : scene_(scene), culling_(culling) {}
-    void execute() override {
-        culling_->execute();
-        scene_->addUpdateCommand(this, true);
-    }
-
-private:
-    moScene* scene_;
-    moAFrustumCulling* culling_;
-};
 
 void SceneFrame(benchmark::State& state) {
     constexpr int groups = 100, perGroup = 100, animatedEvery = 10;
@@ -77,7 +36,7 @@ void SceneFrame(benchmark::State& state) {
         group->setTransformation(groupTransformation.get());
         scene->getRootNode()->addChild(group.get());
         for (int i = 0; i < perGroup; ++i) {
-            auto leaf = std::make_unique<Leaf>();
+            auto leaf = std::make_unique<moEmptyRenderable>();
             std::unique_ptr<moATransformation> t;
             if (i % animatedEvery == 0) {
                 auto animated = std::make_unique<moAnimatedTransformation>();
@@ -101,7 +60,7 @@ void SceneFrame(benchmark::State& state) {
     moCamera camera;
     moNoFrustumCulling culling;
     culling.setCamera(&camera);
-    CullEveryFrame cull(scene.get(), &culling);
+    moCullEveryFrame cull(scene.get(), &culling);
     scene->addUpdateCommand(&cull, false);
     // Every world matrix once, as the set-up does after loading.
     scene->getRootNode()->getTransformation()->scheduleUpdate(scene.get(), false);
@@ -111,10 +70,10 @@ void SceneFrame(benchmark::State& state) {
     for (int warm = 0; warm < 5; ++warm)
         manager->update();
 
-    const long before = allocations.load();
+    const long before = allocationCount.load();
     for (auto _ : state)
         manager->update();
-    const long allocated = allocations.load() - before;
+    const long allocated = allocationCount.load() - before;
     const double nodeCount = groups * perGroup + groups;
     state.counters["ns_per_node"] =
         benchmark::Counter(nodeCount * static_cast<double>(state.iterations()),
@@ -140,11 +99,12 @@ void SwarmStep(benchmark::State& state) {
             swarm.addObstacle(moVec3(static_cast<float>(i * 5 - 35), 0, 0), 4, 1);
         for (int warm = 0; warm < 10; ++warm)
             swarm.execute();
-        const long before = allocations.load();
+        const long before = allocationCount.load();
         for (auto _ : state)
             swarm.execute();
-        state.counters["allocations_per_step"] = static_cast<double>(allocations.load() - before) /
-                                                 static_cast<double>(state.iterations());
+        state.counters["allocations_per_step"] =
+            static_cast<double>(allocationCount.load() - before) /
+            static_cast<double>(state.iterations());
     }
     transformationManager.cleanUpMemory();
     clearFixedRandomSeed();

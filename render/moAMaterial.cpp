@@ -168,13 +168,19 @@ void moAMaterial::setNodeMatrices(moARenderableNode* node, const dx::Matrix& vie
     }
 }
 
-void moAMaterial::render() {
+moCamera* moAMaterial::passCamera() const {
     if (nodeList_ == nullptr) {
         debugLog(noNodeListMessage());
-        return;
+        return nullptr;
     }
-    const dx::Matrix& viewProjection =
-        moScene::getCurrentScene()->getSchema()->getCamera()->getViewProjectionMatrix()->matrix;
+    return moScene::getCurrentScene()->getSchema()->getCamera();
+}
+
+void moAMaterial::render() {
+    moCamera* camera = passCamera();
+    if (camera == nullptr)
+        return;
+    const dx::Matrix& viewProjection = camera->getViewProjectionMatrix()->matrix;
     for (moARenderableNode* node : *nodeList_) {
         applyShaders(node);
         setNodeMatrices(node, viewProjection);

@@ -71,6 +71,9 @@ protected:
     static dx::Vec4 cameraPosition(moCamera* camera);
     // 0.5 / (far − near) of the camera ("invFarMinusNear" of the depth images).
     static float halfInverseDepthRange(const moCamera* camera);
+    // The camera of the current pass (the current scene's schema camera), or
+    // null after the missing-list message when there is no node list to draw.
+    moCamera* passCamera() const;
     // The standard per-node step of render: world and world × view-projection.
     void setNodeMatrices(moARenderableNode* node, const dx::Matrix& viewProjection);
     // Runs between binding the shaders and drawing in execute.

@@ -8,12 +8,10 @@
 #include "render/device/moConstantTable.h"
 #include "render/device/moDevice.h"
 #include "render/device/moDeviceTexture.h"
-#include "render/moASchema.h"
 #include "render/moTexture.h"
 #include "scene/moARenderableNode.h"
 #include "scene/moATransformation.h"
 #include "scene/moCamera.h"
-#include "scene/moScene.h"
 
 moDeviceSurface* moMaterialDepthMotion::getVelocitySurface() const {
     return current_ != nullptr ? current_->getSurface() : nullptr;
@@ -43,11 +41,9 @@ void moMaterialDepthMotion::handleEvent(moManagerEvent* event) {
 }
 
 void moMaterialDepthMotion::render() {
-    if (getNodeList() == nullptr) {
-        debugLog(noNodeListMessage());
+    moCamera* camera = passCamera();
+    if (camera == nullptr)
         return;
-    }
-    moCamera* camera = moScene::getCurrentScene()->getSchema()->getCamera();
     const dx::Matrix& viewProjection = camera->getViewProjectionMatrix()->matrix;
     dx::Matrix previousViewProjection;
     dx::matrixMultiply(&previousViewProjection,

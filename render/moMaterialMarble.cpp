@@ -1,6 +1,5 @@
 #include "render/moMaterialMarble.h"
 
-#include "core/moDebugLog.h"
 #include "core/moEvent.h"
 #include "core/moFramework.h"
 #include "core/moResourceManagers.h"
@@ -63,12 +62,10 @@ moDynamicCubeMapTexture* moMaterialMarble::getEnvironmentMap(const moARenderable
 }
 
 void moMaterialMarble::render() {
-    if (getNodeList() == nullptr) {
-        debugLog(noNodeListMessage());
+    moCamera* camera = passCamera();
+    if (camera == nullptr)
         return;
-    }
     moDevice* device = moActiveDevice();
-    moCamera* camera = moScene::getCurrentScene()->getSchema()->getCamera();
     const dx::Vec4 eyeValue = cameraPosition(camera);
     if (moConstantTable* vs = getCurrentVertexConstants())
         vs->SetVector("cameraPos", &eyeValue);

@@ -1,17 +1,14 @@
 #include "render/moMaterialParallax.h"
 
-#include "core/moDebugLog.h"
 #include "core/moFramework.h"
 #include "core/moResourceManagers.h"
 #include "render/device/moConstantTable.h"
 #include "render/device/moDevice.h"
 #include "render/device/moDeviceTexture.h"
-#include "render/moASchema.h"
 #include "render/moMaterialTexture.h"
 #include "render/moTexture.h"
 #include "scene/moARenderableNode.h"
 #include "scene/moCamera.h"
-#include "scene/moScene.h"
 
 namespace {
 moTexture* loaded(const std::string& fileName) {
@@ -38,12 +35,10 @@ void moMaterialParallax::createHeightTarget() {
 }
 
 void moMaterialParallax::render() {
-    if (getNodeList() == nullptr) {
-        debugLog(noNodeListMessage());
+    moCamera* camera = passCamera();
+    if (camera == nullptr)
         return;
-    }
     moDevice* device = moActiveDevice();
-    moCamera* camera = moScene::getCurrentScene()->getSchema()->getCamera();
     const float invFarMinusNear = halfInverseDepthRange(camera);
     if (secondTarget_ != nullptr && device != nullptr)
         device->SetRenderTarget(1, secondTarget_);

@@ -1,13 +1,11 @@
 #include "render/moMaterialTexture.h"
 
-#include "core/moDebugLog.h"
 #include "core/moFramework.h"
 #include "core/moResourceManagers.h"
 #include "math/moVec3.h"
 #include "render/device/moConstantTable.h"
 #include "render/device/moDevice.h"
 #include "render/device/moDeviceTexture.h"
-#include "render/moASchema.h"
 #include "render/moTexture.h"
 #include "scene/moARenderableNode.h"
 #include "scene/moCamera.h"
@@ -35,12 +33,10 @@ void moMaterialTexture::setTexture(const std::string& fileName) {
 }
 
 void moMaterialTexture::render() {
-    if (getNodeList() == nullptr) {
-        debugLog(noNodeListMessage());
+    moCamera* camera = passCamera();
+    if (camera == nullptr)
         return;
-    }
     moScene* scene = moScene::getCurrentScene();
-    moCamera* camera = scene->getSchema()->getCamera();
     // Light values.
     dx::Vec4 lightPos{0, 0, 0, 1}, lightColor{1, 1, 1, 1};
     float shininess = 0, specular = 0;

@@ -1,6 +1,5 @@
 #include "render/moMaterialVolume.h"
 
-#include "core/moDebugLog.h"
 #include "core/moFramework.h"
 #include "core/moGlobals.h"
 #include "core/moResourceManagers.h"
@@ -97,12 +96,10 @@ void moMaterialVolume::execute() {
 }
 
 void moMaterialVolume::render() {
-    if (getNodeList() == nullptr) {
-        debugLog(noNodeListMessage());
+    moCamera* camera = passCamera();
+    if (camera == nullptr)
         return;
-    }
     moDevice* device = moActiveDevice();
-    moCamera* camera = moScene::getCurrentScene()->getSchema()->getCamera();
     const float invFarMinusNear = halfInverseDepthRange(camera);
     const dx::Matrix& viewProjection = camera->getViewProjectionMatrix()->matrix;
     auto bind = [&](moConstantTable* ps, const char* name, moDeviceBaseTexture* texture,

@@ -1,6 +1,5 @@
 // Scenes drawn through the whole pipeline: every material kind lit by the
 // scene light with its shadow pass, and the depth passes beside the main one.
-#include "core/moEvent.h"
 #include "core/moGlobals.h"
 #include "core/moManager.h"
 #include "core/moResourceManagers.h"
@@ -27,6 +26,7 @@
 #include "support/DeviceFixture.h"
 #include "support/RecordingFramework.h"
 #include "support/ReleaseManagedObjects.h"
+#include "support/SceneFrames.h"
 #include "support/ScratchDirectory.h"
 
 #include <stb_image.h>
@@ -68,15 +68,7 @@ protected:
         DeviceFixture::TearDown();
     }
     // One frame as the program runs it.
-    void frame(moScene& scene) {
-        device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
-        scene.execute();
-        moManagerEvent end(moManager::getInstance(), EV_FRAME_END);
-        moManager::getInstance()->dispatchEvent(&end);
-        moCommandQueue& main = moManager::getInstance()->getMainQueue();
-        main.swapQueues();
-        main.clearCurrent();
-    }
+    void frame(moScene& scene) { runProgramFrame(scene); }
     std::array<int, 4> at(const std::vector<std::uint8_t>& rgba, int x, int y) const {
         const auto i = static_cast<std::size_t>((y * galleryWidth + x) * 4);
         return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};

@@ -24,6 +24,7 @@
 #include "support/DeviceFixture.h"
 #include "support/LogCapture.h"
 #include "support/RecordingFramework.h"
+#include "support/SceneFrames.h"
 
 namespace {
 
@@ -76,15 +77,7 @@ protected:
         setFramework(nullptr);
         DeviceFixture::TearDown();
     }
-    void frame() {
-        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
-        scene.execute();
-        moManagerEvent end(moManager::getInstance(), EV_FRAME_END);
-        moManager::getInstance()->dispatchEvent(&end);
-        moCommandQueue& main = moManager::getInstance()->getMainQueue();
-        main.swapQueues();
-        main.clearCurrent();
-    }
+    void frame() { runProgramFrame(scene); }
     void add(Leaf& node, moAMaterial* material) {
         scene.getRootNode()->addChild(&node);
         if (material != nullptr)

@@ -1,5 +1,6 @@
 // Counts heap allocations over steady frames of the manager and its queues.
-// Built as its own program because it replaces the global operator new.
+// Built as its own program because it replaces the global operator new
+// (support/CountingAllocator.h).
 #include "core/moCommandQueue.h"
 #include "core/moEvent.h"
 #include "core/moGlobals.h"
@@ -11,34 +12,13 @@
 #include "scene/moCamera.h"
 #include "scene/moNoFrustumCulling.h"
 #include "scene/moScene.h"
+#include "support/CountingAllocator.h"
+#include "support/SceneFrames.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-// Counting replacements of the global allocation functions (malloc-backed).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -105,10 +85,10 @@ TEST(SteadyFrame, ManagerAndQueuesAllocateNothing) {
 
     for (int frame = 0; frame < 5; ++frame) // heaps grow to their working size
         manager->update();
-    const long before = allocations.load();
+    const long before = allocationCount.load();
     for (int frame = 0; frame < 200; ++frame)
         manager->update();
-    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(allocationCount.load() - before, 0);
     EXPECT_EQ(listeners.front()->seen, 205); // EV_FRAME_END is 1
 
     for (auto& l : listeners)
@@ -117,41 +97,19 @@ TEST(SteadyFrame, ManagerAndQueuesAllocateNothing) {
     manager->getMainQueue().clearCurrent();
 }
 
-namespace {
-
-class Leaf : public moARenderableNode {
-public:
-    void render() override {}
-};
-
-class CullEveryFrame : public moACommand {
-public:
-    CullEveryFrame(moScene* scene, moAFrustumCulling* culling) : scene_(scene), culling_(culling) {}
-    void execute() override {
-        culling_->execute();
-        scene_->addUpdateCommand(this, true);
-    }
-
-private:
-    moScene* scene_;
-    moAFrustumCulling* culling_;
-};
-
-} // namespace
-
 TEST(SteadyFrame, AnimatedSceneWithCullingAllocatesNothing) {
     moScene scene;
     moAnimationCurve curve;
     for (int k = 0; k <= 30; ++k)
         curve.addKey(static_cast<float>(k), static_cast<float>(k));
-    std::vector<std::unique_ptr<Leaf>> leaves;
+    std::vector<std::unique_ptr<moEmptyRenderable>> leaves;
     std::vector<std::unique_ptr<moAnimatedTransformation>> animated;
     moNode group;
     moStdTransformation groupTransformation;
     group.setTransformation(&groupTransformation);
     scene.getRootNode()->addChild(&group);
     for (int i = 0; i < 300; ++i) {
-        leaves.push_back(std::make_unique<Leaf>());
+        leaves.push_back(std::make_unique<moEmptyRenderable>());
         animated.push_back(std::make_unique<moAnimatedTransformation>());
         for (int c = 0; c < 9; ++c)
             animated.back()->setCurve(static_cast<moAnimatedTransformation::Channel>(c), &curve);
@@ -164,7 +122,7 @@ TEST(SteadyFrame, AnimatedSceneWithCullingAllocatesNothing) {
     moCamera camera;
     moNoFrustumCulling culling;
     culling.setCamera(&camera);
-    CullEveryFrame cull(&scene, &culling);
+    moCullEveryFrame cull(&scene, &culling);
     scene.addUpdateCommand(&cull, false);
     scene.getRootNode()->getTransformation()->scheduleUpdate(&scene, false);
     moManager* manager = moManager::getInstance();
@@ -172,10 +130,10 @@ TEST(SteadyFrame, AnimatedSceneWithCullingAllocatesNothing) {
     frameTime = 0.1f; // loops every second
     for (int frame = 0; frame < 20; ++frame)
         manager->update();
-    const long before = allocations.load();
+    const long before = allocationCount.load();
     for (int frame = 0; frame < 100; ++frame)
         manager->update();
-    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(allocationCount.load() - before, 0);
     culling.execute();
     EXPECT_EQ(camera.visibleNodes.size(), 300u);
     EXPECT_TRUE(animated.front()->playing);

@@ -1,6 +1,5 @@
 #include "gallery/GalleryScene.h"
 
-#include "core/moEvent.h"
 #include "core/moFramework.h"
 #include "core/moManager.h"
 #include "core/moResourceManagers.h"
@@ -9,6 +8,7 @@
 #include "render/device/moDeviceVolumeTexture.h"
 #include "render/device/moImageFile.h"
 #include "render/moTexture.h"
+#include "support/SceneFrames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -312,12 +312,5 @@ void GalleryScene::buildHeadProxy(float size) {
 }
 
 void GalleryScene::frame() {
-    if (moDevice* device = moActiveDevice())
-        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
-    scene.execute();
-    moManagerEvent end(moManager::getInstance(), EV_FRAME_END);
-    moManager::getInstance()->dispatchEvent(&end);
-    moCommandQueue& queue = moManager::getInstance()->getMainQueue();
-    queue.swapQueues();
-    queue.clearCurrent();
+    runProgramFrame(scene);
 }
