@@ -225,12 +225,15 @@ FbxMeshData innerTubeMesh(std::array<double, 3> from, std::array<double, 3> to, 
                           int sides, int rings) {
     const V3 d{to[0] - from[0], to[1] - from[1], to[2] - from[2]};
     const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    // The tube is built along z and turned onto the axis: first about x
-    // (pitch), then about y (yaw).
-    const double yaw = std::atan2(d[0], d[2]) * 180 / pi;
-    const double pitch = -std::asin(d[1] / length) * 180 / pi;
-    FbxMeshData tube = inverted(tubeMesh(radius, length, sides, rings));
+    // Built along z, then turned onto the axis.
     FbxMeshData placed;
-    appendMesh(placed, tube, {pitch, yaw, 0}, from);
+    appendMesh(placed, inverted(tubeMesh(radius, length, sides, rings)), lookRotation(from, to),
+               from);
     return placed;
+}
+
+std::array<double, 3> lookRotation(std::array<double, 3> from, std::array<double, 3> to) {
+    const V3 d{to[0] - from[0], to[1] - from[1], to[2] - from[2]};
+    const double length = std::hypot(d[0], d[1], d[2]);
+    return {-std::asin(d[1] / length) * 180 / pi, std::atan2(d[0], d[2]) * 180 / pi, 0};
 }

@@ -28,5 +28,8 @@ FbxMeshData inverted(FbxMeshData mesh);
 // A tube from `from` to `to` (any direction), faces toward the inside.
 FbxMeshData innerTubeMesh(std::array<double, 3> from, std::array<double, 3> to, double radius,
                           int sides, int rings);
+// Euler angles (degrees, x then y) that turn +z (a camera's view, a tube's
+// axis) from `from` towards `to`.
+std::array<double, 3> lookRotation(std::array<double, 3> from, std::array<double, 3> to);
 // The engine's point transform for one node: p rotated by XYZ Euler degrees.
 std::array<double, 3> rotatePoint(std::array<double, 3> p, std::array<double, 3> rotation);

@@ -79,10 +79,3 @@ Path blend(Path a, Path b, double t0, double t1) {
 Path hold(V3 p) {
     return [p](double) { return p; };
 }
-
-// Euler angles (degrees, x then y) that turn a camera's +z towards `to`.
-V3 lookRotation(V3 from, V3 to) {
-    const V3 d{to[0] - from[0], to[1] - from[1], to[2] - from[2]};
-    const double length = std::hypot(d[0], d[1], d[2]);
-    return {-std::asin(d[1] / length) * 180 / pi, std::atan2(d[0], d[2]) * 180 / pi, 0};
-}

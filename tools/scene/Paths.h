@@ -23,5 +23,3 @@ Path phases(std::vector<std::pair<double, Path>> spans);
 // From one path into another over [t0, t1], eased.
 Path blend(Path a, Path b, double t0, double t1);
 Path hold(V3 p);
-// Euler angles (degrees, x then y) that turn a camera's +z towards `to`.
-V3 lookRotation(V3 from, V3 to);

@@ -114,9 +114,8 @@ bool writePlanPicture(const FbxSceneData& scene, const std::vector<PlanPath>& pa
     Canvas canvas{Image(static_cast<int>((maxX - minX) * scale) + 140,
                         static_cast<int>((maxZ - minZ) * scale)),
                   minX, maxZ, scale};
-    canvas.image.fill([](float, float, int x, int y) -> std::array<float, 4> {
-        // A faint 100-unit grid on dark blue.
-        (void)x, (void)y;
+    // Dark blue with a faint 100-unit grid.
+    canvas.image.fill([](float, float, int, int) -> std::array<float, 4> {
         return {0.08f, 0.09f, 0.13f, 1};
     });
     for (double x = std::ceil(minX / 100) * 100; x <= maxX; x += 100)
