@@ -22,7 +22,10 @@ void psVolume(inout PSState s) {
     int steps = min(maxDim, 64);
     vec3 step = ray / float(steps);
     vec4 sum = vec4(0.0);
-    vec3 p = entry;
+    // Start each ray a fixed fraction of a step in, different per pixel, so
+    // that the step pattern shows as fine grain instead of rings.
+    float jitter = fract(52.9829189 * fract(dot(s.fragCoord.xy, vec2(0.06711056, 0.00583715))));
+    vec3 p = entry + step * jitter;
     for (int i = 0; i < steps && sum.a < 0.95; ++i) {
         vec4 voxel = texture(densityTex, p);
         float density = voxel.r;

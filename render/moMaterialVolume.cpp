@@ -24,6 +24,17 @@ moMaterialVolume::moMaterialVolume() {
     transfer_ = textureManager.manageObject(new moTexture());
 }
 
+moMaterialVolume::~moMaterialVolume() {
+    moSafeRelease(density_);
+}
+
+void moMaterialVolume::setDensityTexture(moDeviceVolumeTexture* texture) {
+    if (texture != nullptr)
+        texture->AddRef();
+    moSafeRelease(density_);
+    density_ = texture;
+}
+
 void moMaterialVolume::execute() {
     if (getCurrentVertexConstants() == nullptr)
         buildStandardShaders();

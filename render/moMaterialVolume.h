@@ -19,6 +19,9 @@ public:
     static constexpr int backFaceSize = 1024;
 
     moMaterialVolume();
+    ~moMaterialVolume() override;
+    moMaterialVolume(const moMaterialVolume&) = delete;
+    moMaterialVolume& operator=(const moMaterialVolume&) = delete;
 
     moFragmentHandle getFirstVertexFragment() override {
         return fragment(firstVertex_, "firstVS", "moVSStdTransformation");
@@ -39,7 +42,9 @@ public:
     void setSecondTarget(moDeviceSurface* surface) { secondTarget_ = surface; }
     void setSlimeFactor(float factor) { slimeFactor_ = factor; }
     void setSlimeX(float x) { slimeX_ = x; }
-    void setDensityTexture(moDeviceVolumeTexture* texture) { density_ = texture; }
+    // Keeps a reference of its own to the density texture.
+    void setDensityTexture(moDeviceVolumeTexture* texture);
+    moDeviceVolumeTexture* getDensityTexture() const { return density_; }
     moTexture* getTransferTexture() const { return transfer_; }
     moTexture* getBackFaceTexture() const { return backFaces_; }
 

@@ -47,7 +47,7 @@ moResult moDeviceVolumeTexture::GetVolumeLevel(int level, moDeviceVolume** volum
     return D3D_OK;
 }
 
-moResult moDeviceVolumeTexture::LockBox(int level, D3DLOCKED_BOX* locked, std::uint32_t) {
+moResult moDeviceVolumeTexture::LockBox(int level, D3DLOCKED_BOX* locked, std::uint32_t flags) {
     const std::uint32_t texel = moFormatBytes(format_);
     if (locked == nullptr || level < 0 || level >= levels_ || lockedLevel_ >= 0 || texel == 0)
         return D3DERR_INVALIDCALL;
@@ -55,7 +55,15 @@ moResult moDeviceVolumeTexture::LockBox(int level, D3DLOCKED_BOX* locked, std::u
     const auto h = static_cast<std::size_t>(std::max(1, height_ >> level));
     const auto d = static_cast<std::size_t>(std::max(1, depth_ >> level));
     staging_.assign(w * h * d * texel, 0);
+    // Keep what the texture holds unless the caller throws it away anyway.
+    if ((flags & D3DLOCK_DISCARD) == 0) {
+        const moGlFormat gl = moGlFormatOf(format_);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTextureImage(glName_, level, gl.uploadFormat, gl.uploadType,
+                          static_cast<GLsizei>(staging_.size()), staging_.data());
+    }
     lockedLevel_ = level;
+    readOnlyLock_ = (flags & D3DLOCK_READONLY) != 0;
     locked->RowPitch = static_cast<int>(w * texel);
     locked->SlicePitch = static_cast<int>(w * h * texel);
     locked->pBits = staging_.data();
@@ -65,11 +73,15 @@ moResult moDeviceVolumeTexture::LockBox(int level, D3DLOCKED_BOX* locked, std::u
 moResult moDeviceVolumeTexture::UnlockBox(int level) {
     if (level != lockedLevel_)
         return D3DERR_INVALIDCALL;
-    const moGlFormat gl = moGlFormatOf(format_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTextureSubImage3D(glName_, level, 0, 0, 0, std::max(1, width_ >> level),
-                        std::max(1, height_ >> level), std::max(1, depth_ >> level),
-                        gl.uploadFormat, gl.uploadType, staging_.data());
+    if (!readOnlyLock_) {
+        const moGlFormat gl = moGlFormatOf(format_);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTextureSubImage3D(glName_, level, 0, 0, 0, std::max(1, width_ >> level),
+                            std::max(1, height_ >> level), std::max(1, depth_ >> level),
+                            gl.uploadFormat, gl.uploadType, staging_.data());
+    }
     lockedLevel_ = -1;
+    // Volumes are large and locked rarely: give the copy back.
+    std::vector<std::uint8_t>().swap(staging_);
     return D3D_OK;
 }

@@ -45,4 +45,5 @@ private:
     std::vector<moDeviceVolume*> volumes_;
     std::vector<std::uint8_t> staging_;
     int lockedLevel_ = -1;
+    bool readOnlyLock_ = false;
 };

@@ -5,7 +5,6 @@
 #include "core/moResourceManagers.h"
 #include "geometry/moVertex.h"
 #include "render/device/moDevice.h"
-#include "render/device/moDeviceVolumeTexture.h"
 #include "render/device/moImageFile.h"
 #include "render/moTexture.h"
 #include "support/SceneFrames.h"
@@ -13,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 
 namespace fs = std::filesystem;
@@ -136,48 +136,38 @@ GalleryScene::GalleryScene(const fs::path& scratch, Options options) {
     parallax.setNormalMap(normalFile);
     parallax.setHeightMap(heightFile);
 
-    // The volume: a soft ball of density with a denser core, the gradient
-    // stored beside it.
+    // The volume: a soft ball of density with a wavy surface, written as a
+    // data set and read by the volume node, coloured by a transfer function
+    // of its own.
     constexpr int cells = 32;
-    moDevice* device = moActiveDevice();
-    if (device != nullptr && device->CreateVolumeTexture(cells, cells, cells, 1, 0, D3DFMT_A8R8G8B8,
-                                                         D3DPOOL_MANAGED, &density_) == D3D_OK) {
-        D3DLOCKED_BOX locked;
-        if (density_->LockBox(0, &locked, 0) == D3D_OK) {
-            auto* bytes = static_cast<std::uint8_t*>(locked.pBits);
-            const auto densityAt = [](float x, float y, float z) {
-                const float r = std::sqrt(x * x + y * y * 1.3f + z * z);
-                const float wave = 0.08f * std::sin(9.0f * x) * std::sin(7.0f * z);
-                return std::clamp(1.6f * (0.85f - r + wave), 0.0f, 1.0f);
-            };
-            for (int z = 0; z < cells; ++z) {
-                for (int y = 0; y < cells; ++y) {
-                    for (int x = 0; x < cells; ++x) {
-                        const auto c = [](int i) {
-                            return (static_cast<float>(i) + 0.5f) / cells * 2.0f - 1.0f;
-                        };
-                        const float px = c(x), py = c(y), pz = c(z), e = 1.0f / cells;
-                        const float d = densityAt(px, py, pz);
-                        float g[3] = {densityAt(px + e, py, pz) - densityAt(px - e, py, pz),
-                                      densityAt(px, py + e, pz) - densityAt(px, py - e, pz),
-                                      densityAt(px, py, pz + e) - densityAt(px, py, pz - e)};
-                        const float length =
-                            std::max(1e-6f, std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]));
-                        // Bytes B, G, R, A: density in red, the gradient in
-                        // green (x), blue (z) and alpha (y).
-                        std::uint8_t* p =
-                            bytes + z * locked.SlicePitch + y * locked.RowPitch + 4 * x;
-                        p[2] = byte(d);
-                        p[1] = byte(0.5f + 0.5f * g[0] / length);
-                        p[0] = byte(0.5f + 0.5f * g[2] / length);
-                        p[3] = byte(0.5f + 0.5f * g[1] / length);
-                    }
+    const fs::path ballFile = scratch / "gallery_ball.dat";
+    {
+        std::vector<std::uint8_t> bytes;
+        for (int i = 0; i < 3; ++i)
+            bytes.insert(bytes.end(), {std::uint8_t{cells}, 0});
+        for (int z = 0; z < cells; ++z) {
+            for (int y = 0; y < cells; ++y) {
+                for (int x = 0; x < cells; ++x) {
+                    const auto c = [](int i) {
+                        return (static_cast<float>(i) + 0.5f) / cells * 2.0f - 1.0f;
+                    };
+                    const float px = c(x), py = c(y), pz = c(z);
+                    const float r = std::sqrt(px * px + py * py * 1.3f + pz * pz);
+                    const float wave = 0.08f * std::sin(9.0f * px) * std::sin(7.0f * pz);
+                    const float d = std::clamp(1.6f * (0.85f - r + wave), 0.0f, 1.0f);
+                    const auto sample = static_cast<std::uint16_t>(d * 4095.0f);
+                    bytes.insert(bytes.end(), {static_cast<std::uint8_t>(sample & 0xff),
+                                               static_cast<std::uint8_t>(sample >> 8)});
                 }
             }
-            density_->UnlockBox(0);
         }
-        volume.setDensityTexture(density_);
-        moTexture* transfer = volume.getTransferTexture();
+        std::ofstream(ballFile, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+    head = std::make_unique<moVolume>(ballFile.string());
+    if (auto* volume = static_cast<moMaterialVolume*>(head->getMaterial())) {
+        moTexture* transfer = volume->getTransferTexture();
         transfer->create(64, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
         int pitch = 0;
         if (auto* row = static_cast<std::uint8_t*>(transfer->lock(&pitch))) {
@@ -216,9 +206,8 @@ GalleryScene::GalleryScene(const fs::path& scratch, Options options) {
     place(ridged, 3.6f, 0.5f, 0.6f, -0.4f);
     wall.setSize(2.4f, 1.6f, 0.4f);
     place(wall, 1.0f, 0.8f, 2.4f, -0.25f);
-    buildHeadProxy(1.6f);
-    head.setMesh(&headProxy);
-    place(head, -3.0f, 0.8f, -4.0f, 0.4f);
+    head->setSize(moVec3(1.6f, 1.6f, 1.6f));
+    place(*head, -3.0f, 0.8f, -4.0f, 0.4f);
 
     floor.setMaterial(&plain);
     box.setMaterial(&checker);
@@ -229,7 +218,6 @@ GalleryScene::GalleryScene(const fs::path& scratch, Options options) {
     spore.setMaterial(&microscopy);
     ridged.setMaterial(&normalMicroscopy);
     wall.setMaterial(&parallax);
-    head.setMaterial(&volume);
 
     lightView.eye.set(-5.0f, 9.0f, -3.0f);
     lightView.target.set(0.0f, 0.0f, 0.0f);
@@ -268,10 +256,7 @@ GalleryScene::GalleryScene(const fs::path& scratch, Options options) {
     light.setCastShadows(options.shadows);
 }
 
-GalleryScene::~GalleryScene() {
-    if (density_ != nullptr)
-        density_->Release();
-}
+GalleryScene::~GalleryScene() = default;
 
 void GalleryScene::place(moARenderableNode& node, float x, float y, float z, float turnY) {
     moMatrix m;
@@ -282,33 +267,6 @@ void GalleryScene::place(moARenderableNode& node, float x, float y, float z, flo
     transformation->setLocalMatrix(m);
     node.setTransformation(transformation.get());
     scene.getRootNode()->addChild(&node);
-}
-
-void GalleryScene::buildHeadProxy(float size) {
-    const float h = size * 0.5f;
-    struct Row {
-        float sx, sy, sz, u, v, w;
-    };
-    static constexpr Row rows[8] = {
-        {-1, -1, -1, 1, 1, 1}, {1, -1, -1, 0, 1, 1}, {1, -1, 1, 0, 0, 1}, {-1, -1, 1, 1, 0, 1},
-        {-1, 1, -1, 1, 1, 0},  {1, 1, -1, 0, 1, 0},  {1, 1, 1, 0, 0, 0},  {-1, 1, 1, 1, 0, 0}};
-    static const std::vector<std::uint16_t> indices = {0, 1, 3, 1, 2, 3, 4, 7, 5, 5, 7, 6,
-                                                       4, 0, 3, 4, 3, 7, 2, 7, 3, 6, 7, 2,
-                                                       5, 6, 2, 1, 5, 2, 4, 5, 1, 0, 4, 1};
-    std::vector<std::unique_ptr<moVertex>> store;
-    std::vector<moVertex*> vertices;
-    for (const Row& r : rows) {
-        moVertex& v = *store.emplace_back(std::make_unique<moVertex>());
-        v.setFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1 | D3DFVF_TEXCOORDSIZE3(0));
-        v.position.set(r.sx * h, r.sy * h, r.sz * h);
-        v.normal.set(r.sx * h, r.sy * h, r.sz * h);
-        v.textureCoordinates[0][0] = r.u;
-        v.textureCoordinates[0][1] = r.v;
-        v.textureCoordinates[0][2] = r.w;
-        v.textureCoordinateCounts[0] = 3;
-        vertices.push_back(&v);
-    }
-    headProxy.createMesh(vertices, indices);
 }
 
 void GalleryScene::frame() {

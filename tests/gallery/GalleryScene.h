@@ -4,6 +4,7 @@
 #include "geometry/moMesh.h"
 #include "geometry/moRenderableMesh.h"
 #include "geometry/moRenderableSphere.h"
+#include "geometry/moVolume.h"
 #include "render/moMaterialDepthMotion.h"
 #include "render/moMaterialMarble.h"
 #include "render/moMaterialMicroscopy.h"
@@ -25,8 +26,6 @@
 #include <filesystem>
 #include <memory>
 #include <vector>
-
-class moDeviceVolumeTexture;
 
 // A small scene built in code with every material kind on boxes and
 // ray-cast spheres, lit by a shadow-casting light, drawn by the main schema
@@ -66,21 +65,16 @@ public:
     moMaterialNormalMicroscopy normalMicroscopy;
     moMaterialParallax parallax;
     moMaterialMarble marble;
-    moMaterialVolume volume;
     moMaterialNormalDepth normalDepth;
     moMaterialDepthMotion depthMotion;
 
     moBoxNode floor, box, tower, cell, ridged, wall, block;
     moRenderableSphere ball, spore, pearl;
-    // The volume's proxy: a box whose 3-D texture coordinates run through
-    // the data set.
-    moRenderableMesh head;
-    moMesh headProxy;
+    // A ray-cast ball read from a small data set; its material is the
+    // volume material stored under the file's name.
+    std::unique_ptr<moVolume> head;
 
 private:
     void place(moARenderableNode& node, float x, float y, float z, float turnY = 0.0f);
-    void buildHeadProxy(float size);
-
     std::vector<std::unique_ptr<moStdTransformation>> places_;
-    moDeviceVolumeTexture* density_ = nullptr;
 };

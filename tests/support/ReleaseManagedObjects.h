@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/moResourceManagers.h"
+#include "geometry/moVolume.h"
 #include "import/moFbxMaterials.h"
 #include "render/moShaderFactory.h"
 
@@ -9,6 +10,7 @@
 // materials and every managed object, dependants first.
 inline void releaseManagedObjects() {
     parallaxMaterials.clear();
+    volumeMaterials.clear();
     moShaderFactory::getInstance()->releaseAll();
     nodeManager.cleanUpMemory();
     lightManager.cleanUpMemory();

@@ -1,0 +1,276 @@
+// The volume node: reading the data set, gradients, the packed texture, the
+// proxy box, shared materials, bad files; and the head drawn through the
+// volume material.
+#include "core/moResourceManagers.h"
+#include "geometry/moVolume.h"
+#include "render/device/moDeviceVolumeTexture.h"
+#include "render/device/moImageFile.h"
+#include "render/moMaterialVolume.h"
+#include "scene/moStdTransformation.h"
+#include "support/DeviceFixture.h"
+#include "support/LogCapture.h"
+#include "support/PictureRig.h"
+#include "support/RecordingFramework.h"
+#include "support/ReleaseManagedObjects.h"
+#include "support/SceneFrames.h"
+#include "support/ScratchDirectory.h"
+
+#include <sys/resource.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Writes a volume file: the three sizes, then the samples as given.
+void writeVolume(const fs::path& path, int w, int h, int d, const std::vector<int>& samples) {
+    std::ofstream out(path, std::ios::binary);
+    auto put = [&](int v) {
+        out.put(static_cast<char>(v & 0xff));
+        out.put(static_cast<char>((v >> 8) & 0xff));
+    };
+    put(w);
+    put(h);
+    put(d);
+    for (int s : samples)
+        put(s);
+}
+
+long peakResidentKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+class VolumeTest : public DeviceFixture {
+protected:
+    void SetUp() override {
+        DeviceFixture::SetUp();
+        framework.device = device.get();
+        setFramework(&framework);
+        previous_ = fs::current_path();
+        fs::current_path(MORROWLIGHT_SOURCE_DIR); // effects/ and media/ live there
+        dir = scratchDirectory("volume");
+    }
+    void TearDown() override {
+        releaseManagedObjects();
+        fs::current_path(previous_);
+        fs::remove_all(dir);
+        setFramework(nullptr);
+        DeviceFixture::TearDown();
+    }
+    std::string file(const std::string& name) const { return (dir / name).string(); }
+    moMaterialVolume* materialOf(const moVolume& volume) const {
+        return static_cast<moMaterialVolume*>(volume.getMaterial());
+    }
+
+    RecordingFramework framework;
+    fs::path dir;
+
+private:
+    fs::path previous_;
+};
+
+} // namespace
+
+TEST_F(VolumeTest, DensitiesAndGradientsFollowTheSamples) {
+    // 2 x 2 x 3: only the middle slice (indices 4..7) has two z neighbours.
+    const std::vector<int> samples = {0, 4095, 5000, 2047, 100, 900, 1300, 2600, 4095, 0, 0, 0};
+    writeVolume(file("small.dat"), 2, 2, 3, samples);
+    moVolume volume(file("small.dat"));
+    ASSERT_EQ(volume.getVoxels().size(), 12u);
+    const auto& v = volume.getVoxels();
+    EXPECT_FLOAT_EQ(v[0].density, 0.0f);
+    EXPECT_FLOAT_EQ(v[1].density, 1.0f);
+    EXPECT_FLOAT_EQ(v[2].density, 1.0f); // 5000 is limited to 1
+    EXPECT_FLOAT_EQ(v[3].density, 2047.0f / 4095.0f);
+    for (int k : {0, 1, 2, 3, 8, 9, 10, 11}) {
+        EXPECT_FLOAT_EQ(v[k].gradient.x, 1.0f) << k;
+        EXPECT_FLOAT_EQ(v[k].gradient.y, 0.0f) << k;
+        EXPECT_FLOAT_EQ(v[k].gradient.z, 0.0f) << k;
+    }
+    // Voxel 5 by hand, neighbours on the linear index: x from 4 and 6, y from
+    // 3 and 7, z from 1 and 9.
+    const float d[12] = {
+        0, 1, 1, 2047 / 4095.f, 100 / 4095.f, 900 / 4095.f, 1300 / 4095.f, 2600 / 4095.f, 1,
+        0, 0, 0};
+    const float g[3] = {d[6] - d[4], d[7] - d[3], d[9] - d[1]};
+    const float length = std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]);
+    EXPECT_NEAR(v[5].gradient.x, g[0] / length, 1e-6);
+    EXPECT_NEAR(v[5].gradient.y, g[1] / length, 1e-6);
+    EXPECT_NEAR(v[5].gradient.z, g[2] / length, 1e-6);
+}
+
+TEST_F(VolumeTest, TexelsPackGradientAndDensity) {
+    // Bytes B, G, R, A = trunc((g.z + 1) 128), trunc((g.x + 1) 128),
+    // trunc(density 255), trunc((g.y + 1) 128); +1 is kept at 255.
+    EXPECT_EQ(moVolume::gradientByte(1.0f), 255);
+    EXPECT_EQ(moVolume::gradientByte(-1.0f), 0);
+    EXPECT_EQ(moVolume::gradientByte(0.0f), 128);
+    EXPECT_EQ(moVolume::gradientByte(0.5f), 192);
+    EXPECT_EQ(moVolume::gradientByte(-0.3f), 89); // 89.6 truncated
+
+    const std::vector<int> samples = {0, 4095, 5000, 2047, 100, 900, 1300, 2600, 4095, 0, 0, 0};
+    writeVolume(file("small.dat"), 2, 2, 3, samples);
+    moVolume volume(file("small.dat"));
+    moDeviceVolumeTexture* texture = materialOf(volume)->getDensityTexture();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getWidth(), 2);
+    EXPECT_EQ(texture->getDepth(), 3);
+    D3DLOCKED_BOX locked{};
+    ASSERT_EQ(texture->LockBox(0, &locked, D3DLOCK_READONLY), D3D_OK);
+    const auto* bytes = static_cast<const std::uint8_t*>(locked.pBits);
+    auto texel = [&](int x, int y, int z) {
+        const std::uint8_t* p = bytes + z * locked.SlicePitch + y * locked.RowPitch + 4 * x;
+        return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+    };
+    // Voxel 3 (first slice, density 2047/4095, gradient (1, 0, 0)).
+    EXPECT_EQ(texel(1, 1, 0), (std::array<int, 4>{128, 255, 127, 128}));
+    // Voxel 5 = (1, 0, 1): the hand-worked gradient of the test above.
+    const moVoxel& v5 = volume.getVoxels()[5];
+    EXPECT_EQ(texel(1, 0, 1), (std::array<int, 4>{static_cast<int>((v5.gradient.z + 1) * 128),
+                                                  static_cast<int>((v5.gradient.x + 1) * 128),
+                                                  static_cast<int>(v5.density * 255),
+                                                  static_cast<int>((v5.gradient.y + 1) * 128)}));
+    texture->UnlockBox(0);
+}
+
+TEST_F(VolumeTest, ProxyBoxCarriesTextureCoordinatesAgainstTheAxes) {
+    writeVolume(file("one.dat"), 1, 1, 1, {4095});
+    moVolume volume(file("one.dat"));
+    volume.setSize(moVec3(4.0f, 6.0f, 8.0f));
+    moMesh* proxy = volume.getProxyMesh();
+    EXPECT_EQ(volume.getMesh(), proxy);
+    EXPECT_FLOAT_EQ(proxy->boundsMin.x, -2.0f);
+    EXPECT_FLOAT_EQ(proxy->boundsMax.y, 3.0f);
+    EXPECT_FLOAT_EQ(proxy->boundsMin.z, -4.0f);
+    // A second size rebuilds the same mesh; the bounds cover both boxes.
+    volume.setSize(moVec3(1.0f, 10.0f, 1.0f));
+    EXPECT_FLOAT_EQ(proxy->boundsMin.x, -2.0f);
+    EXPECT_FLOAT_EQ(proxy->boundsMax.y, 5.0f);
+    EXPECT_EQ(proxy->getSubsetCount(), 1);
+}
+
+TEST_F(VolumeTest, SecondVolumeOfAFileSharesTheMaterialWithoutReading) {
+    writeVolume(file("shared.dat"), 2, 2, 2, {1, 2, 3, 4, 5, 6, 7, 8});
+    LogCapture log;
+    moVolume first(file("shared.dat"));
+    fs::remove(file("shared.dat")); // a second read would fail now
+    moVolume second(file("shared.dat"));
+    EXPECT_EQ(first.getMaterial(), second.getMaterial());
+    EXPECT_EQ(materialManager.getManagedObject(file("shared.dat")), first.getMaterial());
+    ASSERT_EQ(volumeMaterials.size(), 1u);
+    EXPECT_EQ(volumeMaterials[0], first.getMaterial());
+    EXPECT_EQ(log.count("- File loaded."), 1);
+    EXPECT_EQ(log.count("- Data prepared."), 1);
+    EXPECT_EQ(log.count("Error loading file."), 0);
+    EXPECT_TRUE(second.getVoxels().empty());
+    EXPECT_NE(materialOf(second)->getDensityTexture(), nullptr);
+}
+
+TEST_F(VolumeTest, MissingFileKeepsGoingWithoutTexture) {
+    LogCapture log;
+    testing::internal::CaptureStderr();
+    moVolume volume(file("absent.dat"));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.count("Error loading file."), 1);
+    EXPECT_EQ(log.count("- File loaded."), 0);
+    EXPECT_NE(err.find("absent.dat"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    ASSERT_NE(materialOf(volume), nullptr);
+    EXPECT_EQ(materialOf(volume)->getDensityTexture(), nullptr);
+    EXPECT_EQ(volumeMaterials.size(), 1u);
+    EXPECT_NE(volume.getMesh(), nullptr); // the proxy still exists
+}
+
+TEST_F(VolumeTest, HostileOrBrokenFilesAreRefusedWithoutLargeAllocations) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* reason;
+    };
+    // 65535^3 (562 TB of samples) and 1000^3 (2 GB) over a few bytes, zero
+    // sizes, a header cut short, and a directory.
+    const Case cases[] = {
+        {"huge.dat", {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 1, 2, 3, 4}, "65535 x 65535 x 65535"},
+        {"large.dat", {0xe8, 0x03, 0xe8, 0x03, 0xe8, 0x03, 1, 2, 3, 4}, "1000 x 1000 x 1000"},
+        {"zero.dat", {4, 0, 0, 0, 4, 0, 1, 2}, "zero size"},
+        {"cut.dat", {4, 0, 4}, "header"},
+    };
+    fs::create_directories(dir / "folder.dat");
+    const long before = peakResidentKiB();
+    for (const Case& c : cases) {
+        std::ofstream(dir / c.name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.bytes.data()),
+                   static_cast<std::streamsize>(c.bytes.size()));
+    }
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        moVolume volume(file(c.name));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.name), std::string::npos) << err;
+        EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+        EXPECT_TRUE(volume.getVoxels().empty()) << c.name;
+        EXPECT_EQ(materialOf(volume)->getDensityTexture(), nullptr) << c.name;
+    }
+    testing::internal::CaptureStderr();
+    moVolume folder(file("folder.dat"));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("not a regular file"), std::string::npos) << err;
+    EXPECT_LT(peakResidentKiB() - before, 64 * 1024) << "KiB of peak memory grew";
+}
+
+TEST_F(VolumeTest, ShortFileLeavesMissingSamplesZero) {
+    // 2 x 2 x 2 claimed, six samples there.
+    writeVolume(file("short.dat"), 2, 2, 2, {4095, 4095, 4095, 4095, 4095, 4095});
+    moVolume volume(file("short.dat"));
+    ASSERT_EQ(volume.getVoxels().size(), 8u);
+    EXPECT_FLOAT_EQ(volume.getVoxels()[5].density, 1.0f);
+    EXPECT_FLOAT_EQ(volume.getVoxels()[6].density, 0.0f);
+    EXPECT_FLOAT_EQ(volume.getVoxels()[7].density, 0.0f);
+    EXPECT_NE(materialOf(volume)->getDensityTexture(), nullptr);
+}
+
+TEST_F(VolumeTest, HeadShowsFromEverySideAndDiffersFrontToSide) {
+    ASSERT_TRUE(fs::exists(moVolume::defaultFile)) << "the build makes it";
+    PictureRig rig(128, sharedWindow(), framework);
+    ASSERT_TRUE(rig.ready());
+    moVolume head;
+    moStdTransformation place; // identity
+    head.setTransformation(&place);
+    head.setSize(moVec3(7.0f, 7.0f, 7.0f));
+    rig.scene.getRootNode()->addChild(&head);
+    rig.start();
+
+    // Looking along +z at the face, from the head's left, from behind.
+    const auto front = rig.look(moVec3(0, 1, -14), moVec3(0, 0, 0));
+    const auto side = rig.look(moVec3(-14, 1, 0), moVec3(0, 0, 0));
+    const auto back = rig.look(moVec3(0, 1, 14), moVec3(0, 0, 0));
+    EXPECT_TRUE(framework.boxes.empty()) << framework.boxes[0].text;
+    if (const char* out = std::getenv("MORROWLIGHT_PICTURES")) {
+        for (auto [name, picture] :
+             {std::pair{"head_front.png", &front}, std::pair{"head_side.png", &side},
+              std::pair{"head_back.png", &back}})
+            moWritePng((fs::path(out) / name).string(), rig.size(), rig.size(), *picture);
+    }
+    // The head fills a good part of the view from every side, never all of it.
+    for (const auto* picture : {&front, &side, &back}) {
+        EXPECT_GT(rig.covered(*picture), 0.2);
+        EXPECT_LT(rig.covered(*picture), 0.8);
+    }
+    // Front and back are nearly mirror images in outline; the side (a
+    // profile with the nose) is not symmetric left to right.
+    auto asymmetry = [&](const std::vector<std::uint8_t>& rgba) {
+        int differ = 0;
+        for (int y = 0; y < rig.size(); ++y) {
+            for (int x = 0; x < rig.size() / 2; ++x)
+                differ += rig.drawn(rgba, {x, y}) != rig.drawn(rgba, {rig.size() - 1 - x, y});
+        }
+        return differ;
+    };
+    EXPECT_GT(asymmetry(side), 2 * asymmetry(front) + 20);
+}
