@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -91,3 +93,52 @@ private:
     std::string ours_, reference_;
     std::map<std::string, double> times_;
 };
+
+// Side-by-side timing that a noisy machine cannot tilt: the two sides run
+// alternately in rounds (A, B, A, B ...), each round timing `calls` calls of
+// each side; the answer is the median of the per-round ratios A / B with
+// the lowest and highest ratio, and each side's median time per call.
+struct RoundsResult {
+    double ratio = 0.0, lowest = 0.0, highest = 0.0;
+    double medianA = 0.0, medianB = 0.0; // seconds per call
+};
+
+template <class A, class B> RoundsResult compareInRounds(int rounds, int calls, A&& a, B&& b) {
+    using clock = std::chrono::steady_clock;
+    auto time = [&](auto& side) {
+        const auto start = clock::now();
+        for (int i = 0; i < calls; ++i)
+            side();
+        return std::chrono::duration<double>(clock::now() - start).count() / calls;
+    };
+    std::vector<double> ratios, timesA, timesB;
+    for (int r = 0; r < rounds; ++r) {
+        const double ta = time(a);
+        const double tb = time(b);
+        timesA.push_back(ta);
+        timesB.push_back(tb);
+        ratios.push_back(ta / tb);
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        const std::size_t n = v.size();
+        return n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+    };
+    RoundsResult result;
+    result.ratio = median(ratios);
+    result.lowest = *std::min_element(ratios.begin(), ratios.end());
+    result.highest = *std::max_element(ratios.begin(), ratios.end());
+    result.medianA = median(timesA);
+    result.medianB = median(timesB);
+    return result;
+}
+
+// Puts a rounds result on a benchmark's line: our time per call as the
+// measured time, the floor's time and the ratio with its spread as counters.
+inline void reportRounds(benchmark::State& state, const RoundsResult& result) {
+    state.SetIterationTime(result.medianA);
+    state.counters["floor_ms"] = result.medianB * 1e3;
+    state.counters["ratio"] = result.ratio;
+    state.counters["ratio_low"] = result.lowest;
+    state.counters["ratio_high"] = result.highest;
+}

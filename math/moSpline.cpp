@@ -3,6 +3,8 @@
 #include "core/moDebugLog.h"
 #include "math/moMatrix.h"
 
+#include <algorithm>
+
 void moSpline::addControlPoint(const moSplineControlPoint& point) {
     points_.push_back(std::make_unique<moSplineControlPoint>(point));
 }
@@ -38,9 +40,14 @@ moVec3 moSpline::evaluatePosition(float u) const {
         t1 = k(0).parameter;
         t2 = k(1).parameter;
     } else {
-        int i = 0;
-        while (i < n && !(u < k(i).parameter))
-            ++i;
+        // The first point whose parameter exceeds u (the producers order the
+        // points by parameter, so a binary search finds it).
+        const auto after =
+            std::upper_bound(points_.begin(), points_.end(), u,
+                             [](float value, const std::unique_ptr<moSplineControlPoint>& point) {
+                                 return value < point->parameter;
+                             });
+        const int i = static_cast<int>(after - points_.begin());
         int c = i - 1;
         if (i == n || c >= n - 2)
             c = n - 3;

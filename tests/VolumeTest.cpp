@@ -237,8 +237,8 @@ TEST_F(VolumeTest, ShortFileLeavesMissingSamplesZero) {
 
 TEST_F(VolumeTest, HeadShowsFromEverySideAndDiffersFrontToSide) {
     ASSERT_TRUE(fs::exists(moVolume::defaultFile)) << "the build makes it";
-    PictureRig rig(128, sharedWindow(), framework);
-    ASSERT_TRUE(rig.ready());
+    PictureRig rig(pictureSize(128), sharedWindow(), framework);
+    ASSERT_TRUE(rig.ready()) << rig.error;
     moVolume head;
     moStdTransformation place; // identity
     head.setTransformation(&place);
@@ -246,7 +246,7 @@ TEST_F(VolumeTest, HeadShowsFromEverySideAndDiffersFrontToSide) {
     rig.scene.getRootNode()->addChild(&head);
     rig.start();
 
-    // Looking along +z at the face, from the head's left, from behind.
+    // Looking along +z at the face, from the side (-x), from behind.
     const auto front = rig.look(moVec3(0, 1, -14), moVec3(0, 0, 0));
     const auto side = rig.look(moVec3(-14, 1, 0), moVec3(0, 0, 0));
     const auto back = rig.look(moVec3(0, 1, 14), moVec3(0, 0, 0));

@@ -1,0 +1,240 @@
+// The spline tube: baking the spline's frames into its texture, the
+// calculate command's lifetime, and a straight tube drawn bent along a
+// known curve.
+#include "core/moResourceManagers.h"
+#include "geometry/moMesh.h"
+#include "geometry/moRenderableSplineTubeMesh.h"
+#include "geometry/moVertex.h"
+#include "math/moMatrix.h"
+#include "math/moSpline.h"
+#include "render/device/moDeviceTexture.h"
+#include "render/device/moImageFile.h"
+#include "render/moMaterialNo.h"
+#include "scene/moStdTransformation.h"
+#include "support/DeviceFixture.h"
+#include "support/LogCapture.h"
+#include "support/PictureRig.h"
+#include "support/RecordingFramework.h"
+#include "support/ReleaseManagedObjects.h"
+#include "support/SceneFrames.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <numbers>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr float quarter = std::numbers::pi_v<float> / 2.0f;
+
+// A quarter circle of radius r round the origin in the xz plane, from +x
+// (u = 0) to +z (u = 1); one point beyond each end shapes the ends.
+void quarterCircle(moSpline& spline, float r) {
+    for (int i = -1; i <= 9; ++i) {
+        const float a = quarter * static_cast<float>(i) / 8.0f;
+        moSplineControlPoint p;
+        p.parameter = static_cast<float>(i) / 8.0f;
+        p.position.set(r * std::cos(a), 0.0f, r * std::sin(a));
+        spline.addControlPoint(p);
+    }
+}
+
+// A straight tube along z from 0 to 1: `rings` rings of `sides` vertices.
+void straightTube(moMesh& mesh, float radius, int rings, int sides) {
+    std::vector<moVertex> store(static_cast<std::size_t>(rings * sides));
+    std::vector<moVertex*> vertices;
+    for (int r = 0; r < rings; ++r) {
+        for (int s = 0; s < sides; ++s) {
+            const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(s) / sides;
+            moVertex& v = store[static_cast<std::size_t>(r * sides + s)];
+            v.setFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1);
+            v.position.set(radius * std::cos(a), radius * std::sin(a),
+                           static_cast<float>(r) / static_cast<float>(rings - 1));
+            v.normal.set(std::cos(a), std::sin(a), 0.0f);
+            vertices.push_back(&v);
+        }
+    }
+    std::vector<std::uint16_t> indices;
+    for (int r = 0; r + 1 < rings; ++r) {
+        for (int s = 0; s < sides; ++s) {
+            const auto at = [&](int ring, int side) {
+                return static_cast<std::uint16_t>(ring * sides + (side % sides));
+            };
+            indices.insert(indices.end(), {at(r, s), at(r + 1, s), at(r, s + 1), at(r, s + 1),
+                                           at(r + 1, s), at(r + 1, s + 1)});
+        }
+    }
+    mesh.createMesh(vertices, indices);
+}
+
+class SplineTubeTest : public DeviceFixture {
+protected:
+    void SetUp() override {
+        DeviceFixture::SetUp();
+        framework.device = device.get();
+        setFramework(&framework);
+        previous_ = fs::current_path();
+        fs::current_path(MORROWLIGHT_SOURCE_DIR); // effects/
+        runSceneFrame(scene);                     // the current scene
+    }
+    void TearDown() override {
+        releaseManagedObjects();
+        fs::current_path(previous_);
+        setFramework(nullptr);
+        DeviceFixture::TearDown();
+    }
+    // The baked frame texture's rows as 16 floats each.
+    static std::vector<std::array<float, 16>> frames(moRenderableSplineTubeMesh& tube) {
+        std::vector<std::array<float, 16>> rows;
+        moDeviceTexture* texture = tube.getFrameTexture();
+        D3DLOCKED_RECT locked{};
+        if (texture == nullptr || texture->LockRect(0, &locked, D3DLOCK_READONLY) != D3D_OK)
+            return rows;
+        for (int i = 0; i < texture->getHeight(); ++i) {
+            std::array<float, 16> row{};
+            std::memcpy(row.data(),
+                        static_cast<const std::uint8_t*>(locked.pBits) + i * locked.Pitch,
+                        sizeof row);
+            rows.push_back(row);
+        }
+        texture->UnlockRect(0);
+        return rows;
+    }
+    static std::array<float, 16> frameAt(const moSpline& spline, float u) {
+        moMatrix m;
+        spline.evaluateFrame(m, u);
+        std::array<float, 16> row{};
+        std::memcpy(row.data(), m.matrix.m, sizeof row);
+        return row;
+    }
+
+    RecordingFramework framework;
+    moScene scene;
+
+private:
+    fs::path previous_;
+};
+
+} // namespace
+
+TEST_F(SplineTubeTest, BakesOneFramePerSliceFromStartToEnd) {
+    moSpline spline;
+    quarterCircle(spline, 5.0f);
+    moRenderableSplineTubeMesh tube;
+    tube.setSpline(&spline);
+    tube.setSliceCount(2);
+    tube.prepareFrameTexture(); // at once, before any bake
+    ASSERT_NE(tube.getFrameTexture(), nullptr);
+    EXPECT_EQ(tube.getFrameTexture()->getWidth(), 4);
+    EXPECT_EQ(tube.getFrameTexture()->getHeight(), 2);
+    tube.calculate();
+    auto rows = frames(tube);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], frameAt(spline, 0.0f));
+    EXPECT_EQ(rows[1], frameAt(spline, 1.0f));
+    EXPECT_NEAR(rows[0][12], 5.0f, 1e-4); // the curve's start, (5, 0, 0)
+    EXPECT_NEAR(rows[1][14], 5.0f, 1e-4); // its end, (0, 0, 5)
+
+    // A new count makes a new texture of that height; u steps by 1 / (n - 1).
+    tube.setSliceCount(5);
+    tube.calculate();
+    rows = frames(tube);
+    ASSERT_EQ(rows.size(), 5u);
+    float u = 0.0f;
+    for (const auto& row : rows) {
+        EXPECT_EQ(row, frameAt(spline, u)) << u;
+        u += 0.25f;
+    }
+}
+
+TEST_F(SplineTubeTest, TooFewSlicesAreRefusedAndNothingIsDrawn) {
+    moSpline spline;
+    quarterCircle(spline, 5.0f);
+    for (int count : {1, 0, -3}) {
+        LogCapture log;
+        moRenderableSplineTubeMesh tube;
+        tube.setSpline(&spline);
+        tube.setSliceCount(count);
+        tube.calculate();
+        tube.render();
+        EXPECT_EQ(tube.getFrameTexture(), nullptr) << count;
+        EXPECT_EQ(log.lines.size(), 1u) << count;
+    }
+}
+
+TEST_F(SplineTubeTest, CalculatesEveryFrameWhileStarted) {
+    moSpline spline;
+    quarterCircle(spline, 5.0f);
+    moRenderableSplineTubeMesh tube;
+    tube.setSpline(&spline);
+    tube.setSliceCount(3);
+    tube.startCalculating(); // from the next frame on
+    runSceneFrame(scene);
+    EXPECT_EQ(tube.getFrameTexture(), nullptr);
+    runSceneFrame(scene);
+    ASSERT_NE(tube.getFrameTexture(), nullptr);
+    // Move the curve: the next frame bakes the new place.
+    spline.changeControlPoint(5, moVec3(0, 7, 0), moVec3(), moVec3());
+    runSceneFrame(scene);
+    EXPECT_EQ(frames(tube)[1], frameAt(spline, 0.5f));
+    tube.stopCalculating();
+    runSceneFrame(scene); // the queued bake runs once more, then stops
+    spline.changeControlPoint(5, moVec3(0, -7, 0), moVec3(), moVec3());
+    runSceneFrame(scene);
+    EXPECT_NE(frames(tube)[1], frameAt(spline, 0.5f));
+}
+
+TEST_F(SplineTubeTest, StraightTubesAreDrawnAlongTheirCurves) {
+    PictureRig rig(pictureSize(128), sharedWindow(), framework);
+    ASSERT_TRUE(rig.ready()) << rig.error;
+    // Three curves: a quarter circle of radius 5 round the origin (+x to +z),
+    // an S in the -x -z quarter and a rising coil in the -x +z quarter.
+    moSpline arc, wave, coil;
+    quarterCircle(arc, 5.0f);
+    for (int i = -1; i <= 17; ++i) {
+        const float t = static_cast<float>(i) / 16.0f;
+        moSplineControlPoint p;
+        p.parameter = t;
+        p.position.set(-1.5f - 6.0f * t, 0.0f, -4.0f + 2.5f * std::sin(6.2832f * t));
+        wave.addControlPoint(p);
+        p.position.set(-4.0f + 2.5f * std::cos(9.0f * t), 4.0f * t,
+                       4.0f + 2.5f * std::sin(9.0f * t));
+        coil.addControlPoint(p);
+    }
+    moMesh mesh;
+    straightTube(mesh, 0.45f, 64, 8);
+    moMaterialNo material;
+    moStdTransformation place; // identity
+    moRenderableSplineTubeMesh tubes[3];
+    moSpline* splines[3] = {&arc, &wave, &coil};
+    for (int i = 0; i < 3; ++i) {
+        tubes[i].setMesh(&mesh);
+        tubes[i].setTransformation(&place);
+        tubes[i].setMaterial(&material);
+        tubes[i].setSpline(splines[i]);
+        tubes[i].setSliceCount(100);
+        rig.scene.getRootNode()->addChild(&tubes[i]);
+    }
+    rig.start();
+    for (auto& tube : tubes)
+        tube.startCalculating();
+
+    const auto picture = rig.look(moVec3(0.0f, 30.0f, -1.0f), moVec3(0.0f, 0.0f, 0.0f));
+    if (const char* out = std::getenv("MORROWLIGHT_PICTURES"))
+        moWritePng((fs::path(out) / "tubes.png").string(), rig.size(), rig.size(), picture);
+    EXPECT_TRUE(framework.boxes.empty()) << framework.boxes[0].text;
+    // Along the arc, from just after its start to just before its end, a
+    // tube is drawn; the straight line between its ends, and the tubes' own
+    // unbent place (z 0 ... 1 at the origin), are not.
+    for (float along : {0.03f, 0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.75f, 0.875f, 0.97f}) {
+        const float a = quarter * along;
+        EXPECT_TRUE(rig.drawn(picture, rig.project(moVec3(5 * std::cos(a), 0, 5 * std::sin(a)))))
+            << "arc at " << along;
+    }
+    EXPECT_FALSE(rig.drawn(picture, rig.project(moVec3(2.5f, 0, 2.5f)))) << "chord middle";
+    EXPECT_FALSE(rig.drawn(picture, rig.project(moVec3(0, 0, 0.5f)))) << "unbent tube";
+    EXPECT_LT(rig.covered(picture), 0.3);
+}
