@@ -63,13 +63,11 @@ void moConstantTable::setFloats(std::string_view name, const float* registers,
         return;
     case GL_FLOAT_MAT4: {
         // A matrix takes four registers, one per row of the D3DX layout.
-        std::vector<float> packed;
         const std::uint32_t matrices =
             std::min<std::uint32_t>(static_cast<std::uint32_t>(uniform->arraySize),
                                     floatsPerRegister == 16 ? registerCount : registerCount / 4);
-        packed.assign(registers, registers + matrices * 16);
         glProgramUniformMatrix4fv(program, location, static_cast<GLsizei>(matrices), GL_FALSE,
-                                  packed.data());
+                                  registers);
         return;
     }
     default:
@@ -77,8 +75,15 @@ void moConstantTable::setFloats(std::string_view name, const float* registers,
     }
     const std::uint32_t count =
         std::min<std::uint32_t>(registerCount, static_cast<std::uint32_t>(uniform->arraySize));
-    std::vector<float> packed(
-        static_cast<std::size_t>(count) * static_cast<std::size_t>(components), 0.0f);
+    // Small constants (all but long arrays) are packed on the stack: constants
+    // are set many times a frame.
+    const std::size_t needed =
+        static_cast<std::size_t>(count) * static_cast<std::size_t>(components);
+    std::array<float, 64> small{};
+    std::vector<float> large;
+    if (needed > small.size())
+        large.assign(needed, 0.0f);
+    float* packed = needed > small.size() ? large.data() : small.data();
     for (std::uint32_t r = 0; r < count; ++r) {
         for (int c = 0; c < components && static_cast<std::uint32_t>(c) < floatsPerRegister; ++c)
             packed[r * static_cast<std::uint32_t>(components) + static_cast<std::uint32_t>(c)] =
@@ -87,16 +92,16 @@ void moConstantTable::setFloats(std::string_view name, const float* registers,
     const auto n = static_cast<GLsizei>(count);
     switch (components) {
     case 1:
-        glProgramUniform1fv(program, location, n, packed.data());
+        glProgramUniform1fv(program, location, n, packed);
         break;
     case 2:
-        glProgramUniform2fv(program, location, n, packed.data());
+        glProgramUniform2fv(program, location, n, packed);
         break;
     case 3:
-        glProgramUniform3fv(program, location, n, packed.data());
+        glProgramUniform3fv(program, location, n, packed);
         break;
     default:
-        glProgramUniform4fv(program, location, n, packed.data());
+        glProgramUniform4fv(program, location, n, packed);
         break;
     }
 }
@@ -154,4 +159,13 @@ void moConstantTable::SetInt(std::string_view name, int value) {
     }
     const float asFloat = static_cast<float>(value);
     setFloats(name, &asFloat, 1, 1);
+}
+
+bool moConstantTable::GetFloats(std::string_view name, float* out, std::uint32_t count) const {
+    const auto* uniform = find(name);
+    if (uniform == nullptr || uniform->location < 0 || count == 0)
+        return false;
+    glGetnUniformfv(code_->getProgram(), uniform->location,
+                    static_cast<GLsizei>(count * sizeof(float)), out);
+    return true;
 }

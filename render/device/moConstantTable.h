@@ -26,6 +26,9 @@ public:
     // noSampler for an unknown name.
     std::uint32_t GetSamplerIndex(std::string_view name) const;
     bool hasConstant(std::string_view name) const { return find(name) != nullptr; }
+    // Reads up to `count` floats of a float constant back from the shader (for
+    // tests and diagnostics); false for a name the shader does not use.
+    bool GetFloats(std::string_view name, float* out, std::uint32_t count) const;
 
     // Makes the table of a linked shader stage; the caller owns one reference.
     static moConstantTable* create(moShaderCode* code);

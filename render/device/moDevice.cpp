@@ -249,6 +249,12 @@ long long moDevice::getGlErrorCount() {
     return glErrors;
 }
 
+int moDevice::GetMaxTextureSize() const {
+    GLint size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    return size;
+}
+
 bool moDevice::create(std::string& error) {
     // Direct3D conventions: depth 0..1, and window y pointing down so that
     // every render target is stored top row first.

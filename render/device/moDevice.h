@@ -48,6 +48,10 @@ public:
     // Creates the back buffer and the device's own GL objects.
     bool create(std::string& error);
 
+    // The largest width or height a 2D texture may have (the device caps'
+    // MaxTextureWidth / MaxTextureHeight).
+    int GetMaxTextureSize() const;
+
     // --- creation; the caller owns one reference of what it receives
     moResult CreateTexture(int width, int height, int levels, std::uint32_t usage, D3DFORMAT format,
                            D3DPOOL pool, moDeviceTexture** texture);

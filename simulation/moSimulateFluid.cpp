@@ -1,0 +1,378 @@
+#include "simulation/moSimulateFluid.h"
+
+#include "core/moDebugLog.h"
+#include "core/moEvent.h"
+#include "core/moFramework.h"
+#include "core/moManager.h"
+#include "core/moResourceManagers.h"
+#include "geometry/moMesh.h"
+#include "geometry/moVertex.h"
+#include "render/device/moConstantTable.h"
+#include "render/device/moDevice.h"
+#include "render/device/moDeviceSurface.h"
+#include "render/device/moDeviceTexture.h"
+#include "render/moShaderFactory.h"
+#include "render/moTexture.h"
+#include "scene/moScene.h"
+
+#include <string>
+#include <utility>
+
+namespace {
+
+struct StageFiles {
+    const char* name;     // logged after linking
+    const char* fragment; // fragment name
+    const char* file;     // effect file
+};
+
+constexpr StageFiles stageFiles[] = {
+    {"advect", "fluidAdvectPS", "moPSFluidAdvect"},
+    {"jacobi", "fluidJacobiPS", "moPSFluidJacobi"},
+    {"addForce", "fluidAddForcePS", "moPSFluidAddForce"},
+    {"addInk", "fluidAddInkPS", "moPSFluidAddInk"},
+    {"divergence", "fluidDivergencePS", "moPSFluidDivergence"},
+    {"gradient", "fluidGradientPS", "moPSFluidGradient"},
+    {"copy", "fluidCopyAdvectPS", "moPSFluidCopy"},
+    {"boundaries", "fluidBoundariesPS", "moPSFluidBoundaries"},
+};
+
+void setVector2(moConstantTable* table, const char* name, float x, float y) {
+    if (table == nullptr)
+        return;
+    const float values[2] = {x, y};
+    table->SetFloatArray(name, values, 2);
+}
+
+} // namespace
+
+moSimulateFluid::moSimulateFluid() {
+    moManager::getInstance()->addManager(this);
+}
+
+moSimulateFluid::~moSimulateFluid() {
+    if (moManager* manager = moManager::existingInstance())
+        manager->removeManager(this);
+}
+
+void moSimulateFluid::handleEvent(moManagerEvent* event) {
+    if (event->getEventId() == EV_INITIALIZE)
+        linkShaders();
+}
+
+void moSimulateFluid::linkShaders() {
+    moShaderFactory* factory = moShaderFactory::getInstance();
+    vertex_.fragment = factory->getFragment("fluidVS", "moVSFluid");
+    factory->linkVertexShader(&vertex_.fragment, 1, &vertex_.shader, &vertex_.constants, false);
+    for (int i = 0; i < stageCount; ++i) {
+        Shader& stage = stages_[i];
+        stage.fragment = factory->getFragment(stageFiles[i].fragment, stageFiles[i].file);
+        factory->linkPixelShader(&stage.fragment, 1, &stage.shader, &stage.constants, false);
+        debugLog(stageFiles[i].name);
+    }
+}
+
+moConstantTable* moSimulateFluid::getStageConstants(int stage) const {
+    return stage >= 0 && stage < stageCount ? stages_[stage].constants : nullptr;
+}
+
+void moSimulateFluid::complainOnce(Complaint kind) {
+    const unsigned bit = 1u << kind;
+    if ((complaints_ & bit) != 0)
+        return;
+    complaints_ |= bit;
+    debugLog(
+        kind == noGrid
+            ? "moSimulateFluid - no grid (setGridSize first): the step does nothing"
+            : "moSimulateFluid - no ink textures (setInkTextures first): the step does nothing");
+}
+
+void moSimulateFluid::setGridSize(int width, int height) {
+    moDevice* device = moActiveDevice();
+    const int largest = device != nullptr ? device->GetMaxTextureSize() : 16384;
+    if (width < 2 || height < 2 || width > largest || height > largest) {
+        debugLog("moSimulateFluid::setGridSize - no grid of " + std::to_string(width) + " x " +
+                 std::to_string(height) + " cells (2 ... " + std::to_string(largest) + ")");
+        return;
+    }
+    gridWidth_ = static_cast<float>(width);
+    gridHeight_ = static_cast<float>(height);
+    invDim_[0] = 1.0f / gridWidth_;
+    invDim_[1] = 1.0f / gridHeight_;
+    gridSize_[0] = gridWidth_;
+    gridSize_[1] = gridHeight_;
+    diffusionAlpha_ = invDim_[0] * invDim_[0] / (viscosity_ * dt);
+    diffusionRBeta_ = 1.0f / (diffusionAlpha_ + 4.0f);
+    if (velocity_ == nullptr)
+        createGrid();
+}
+
+bool moSimulateFluid::createGrid() {
+    if (gridWidth_ < 2.0f || gridHeight_ < 2.0f)
+        return false;
+    const int w = static_cast<int>(gridWidth_), h = static_cast<int>(gridHeight_);
+    auto make = [&](D3DFORMAT format) {
+        moTexture* texture = textureManager.manageObject(new moTexture());
+        texture->create(w, h, 0, D3DUSAGE_RENDERTARGET | D3DUSAGE_AUTOGENMIPMAP, format,
+                        D3DPOOL_DEFAULT);
+        return texture;
+    };
+    velocity_ = make(D3DFMT_G32R32F);
+    velocitySpare_ = make(D3DFMT_G32R32F);
+    pressure_ = make(D3DFMT_R32F);
+    pressureSpare_ = make(D3DFMT_R32F);
+    return true;
+}
+
+void moSimulateFluid::createQuad() {
+    // One grid cell of border on every side of every target.
+    const float c = 1.0f / gridWidth_;
+    const float p = 1.0f - 2.0f * c, d = 1.125f * c, e = 1.0f - 0.875f * c;
+    const float corners[4][4] = {{-p, -p, d, e}, {p, -p, e, e}, {p, p, e, d}, {-p, p, d, d}};
+    moVertex store[4];
+    std::vector<moVertex*> vertices;
+    for (int i = 0; i < 4; ++i) {
+        store[i].setFVF(D3DFVF_XYZ | D3DFVF_TEX1);
+        store[i].position.set(corners[i][0], corners[i][1], 0.0f);
+        store[i].textureCoordinates[0][0] = corners[i][2];
+        store[i].textureCoordinates[0][1] = corners[i][3];
+        vertices.push_back(&store[i]);
+    }
+    quad_ = meshManager.manageObject(new moMesh());
+    quad_->createMesh(vertices, {0, 3, 1, 1, 3, 2});
+}
+
+void moSimulateFluid::clearFields() {
+    moDevice* device = moActiveDevice();
+    if (device == nullptr)
+        return;
+    for (moTexture* field :
+         {velocity_, velocitySpare_, ink_, inkSpare_, pressure_, pressureSpare_}) {
+        if (field == nullptr || field->getSurface() == nullptr)
+            continue;
+        device->SetRenderTarget(0, field->getSurface());
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    }
+    cleared_ = true;
+}
+
+void moSimulateFluid::setInkTextures(moTexture* base, moTexture* ink, moTexture* inkSpare) {
+    baseInk_ = base;
+    ink_ = ink;
+    inkSpare_ = inkSpare;
+    copy(ink_, baseInk_, true);
+}
+
+void moSimulateFluid::addImpulse(int x, int y, const moVec3& force, const moVec3& color) {
+    // Outside the grid an impulse has no cell to act on.
+    if (x < 0 || y < 0 || static_cast<float>(x) >= gridWidth_ ||
+        static_cast<float>(y) >= gridHeight_)
+        return;
+    moFluidImpulse impulse;
+    impulse.x = x;
+    impulse.y = y;
+    impulse.force = force;
+    impulse.color = color;
+    impulses_.push_back(impulse);
+}
+
+void moSimulateFluid::start(bool nextFrame) {
+    if (running_)
+        return;
+    moScene::getCurrentScene()->addUpdateCommand(this, nextFrame);
+    running_ = true;
+}
+
+void moSimulateFluid::beginPass(Stage stage) {
+    moDevice* device = moActiveDevice();
+    device->SetVertexShader(vertex_.shader);
+    device->SetPixelShader(stages_[stage].shader);
+}
+
+void moSimulateFluid::bind(Stage stage, const char* sampler, moTexture* texture, bool linear) {
+    moConstantTable* table = stages_[stage].constants;
+    if (table == nullptr)
+        return;
+    const std::uint32_t index = table->GetSamplerIndex(sampler);
+    if (index == moConstantTable::noSampler)
+        return;
+    moDevice* device = moActiveDevice();
+    const std::uint32_t filter = linear ? D3DTEXF_LINEAR : D3DTEXF_POINT;
+    device->SetTexture(index, texture != nullptr ? texture->getTexture() : nullptr);
+    device->SetSamplerState(index, D3DSAMP_MAGFILTER, filter);
+    device->SetSamplerState(index, D3DSAMP_MINFILTER, filter);
+    device->SetSamplerState(index, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+    // Back-traced positions beyond the edge read the edge, not the far side.
+    device->SetSamplerState(index, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+    device->SetSamplerState(index, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+}
+
+void moSimulateFluid::draw(moTexture* into) {
+    if (into == nullptr || into->getSurface() == nullptr || quad_ == nullptr)
+        return;
+    moActiveDevice()->SetRenderTarget(0, into->getSurface());
+    quad_->draw();
+}
+
+void moSimulateFluid::advectInto(moTexture* source, moTexture* into) {
+    beginPass(advect);
+    moConstantTable* table = stages_[advect].constants;
+    if (table != nullptr) {
+        table->SetFloat("dt", dt);
+        setVector2(table, "invDim", invDim_[0], invDim_[1]);
+    }
+    bind(advect, "u", velocity_, false);
+    bind(advect, "x", source, true);
+    draw(into);
+}
+
+void moSimulateFluid::execute() {
+    moDevice* device = moActiveDevice();
+    if (quad_ == nullptr && gridWidth_ >= 2.0f)
+        createQuad();
+    if (velocity_ == nullptr)
+        createGrid();
+    const bool noFields = device == nullptr || quad_ == nullptr || velocity_ == nullptr;
+    if (noFields || ink_ == nullptr || inkSpare_ == nullptr) {
+        complainOnce(noFields ? noGrid : noInk);
+        impulses_.clear();
+        if (running_)
+            moScene::getCurrentScene()->addUpdateCommand(this, true);
+        return;
+    }
+
+    moDeviceSurface* keptTarget = nullptr;
+    moDeviceSurface* keptDepth = nullptr;
+    device->GetRenderTarget(0, &keptTarget);
+    // The passes need no depth; unbinding it also keeps a depth buffer
+    // smaller than a field from clipping the passes.
+    device->GetDepthStencilSurface(&keptDepth);
+    device->SetDepthStencilSurface(nullptr);
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    device->SetRenderState(D3DRS_ZWRITEENABLE, 0);
+
+    if (resetPending_) {
+        if (!cleared_)
+            clearFields();
+        copy(ink_, baseInk_, false);
+        resetPending_ = false;
+    }
+
+    // Advect the velocity by itself.
+    advectInto(velocity_, velocitySpare_);
+    std::swap(velocity_, velocitySpare_);
+
+    // Viscous diffusion.
+    beginPass(jacobi);
+    moConstantTable* jacobiTable = stages_[jacobi].constants;
+    if (jacobiTable != nullptr) {
+        setVector2(jacobiTable, "invDim", invDim_[0], invDim_[1]);
+        jacobiTable->SetFloat("alpha", diffusionAlpha_);
+        jacobiTable->SetFloat("rBeta", diffusionRBeta_);
+    }
+    for (int i = 0; i < iterations_; ++i) {
+        bind(jacobi, "x", velocity_, false);
+        bind(jacobi, "b", velocity_, false);
+        draw(velocitySpare_);
+        std::swap(velocity_, velocitySpare_);
+    }
+
+    // Impulses: the forces, then the ink.
+    if (!impulses_.empty()) {
+        beginPass(addForce);
+        moConstantTable* force = stages_[addForce].constants;
+        if (force != nullptr) {
+            force->SetFloat("dt", dt);
+            force->SetFloat("impulseRadius", impulseRadius_);
+        }
+        for (const moFluidImpulse& impulse : impulses_) {
+            bind(addForce, "u", velocity_, false);
+            setVector2(force, "force", impulse.force.x, impulse.force.y);
+            setVector2(force, "impulsePos", static_cast<float>(impulse.x) / gridWidth_,
+                       static_cast<float>(impulse.y) / gridHeight_);
+            draw(velocitySpare_);
+            std::swap(velocity_, velocitySpare_);
+        }
+        beginPass(addInk);
+        moConstantTable* ink = stages_[addInk].constants;
+        if (ink != nullptr)
+            ink->SetFloat("impulseRadius", impulseRadius_);
+        for (const moFluidImpulse& impulse : impulses_) {
+            bind(addInk, "aTex", ink_, false);
+            setVector2(ink, "impulsePos", static_cast<float>(impulse.x) / gridWidth_,
+                       static_cast<float>(impulse.y) / gridHeight_);
+            if (ink != nullptr) {
+                const float colour[3] = {impulse.color.x, impulse.color.y, impulse.color.z};
+                ink->SetFloatArray("inkColor", colour, 3);
+            }
+            draw(inkSpare_);
+            std::swap(ink_, inkSpare_);
+        }
+        impulses_.clear();
+    }
+
+    // Projection: divergence, pressure from last frame's as the first guess,
+    // subtraction of its gradient.
+    beginPass(divergence);
+    setVector2(stages_[divergence].constants, "invDim", invDim_[0], invDim_[1]);
+    bind(divergence, "w", velocity_, false);
+    draw(velocitySpare_); // the spare holds the divergence
+    moTexture* divergenceField = velocitySpare_;
+    beginPass(jacobi);
+    if (jacobiTable != nullptr) {
+        jacobiTable->SetFloat("alpha", -1.0f);
+        jacobiTable->SetFloat("rBeta", 0.25f);
+    }
+    bind(jacobi, "b", divergenceField, false);
+    for (int i = 0; i < iterations_; ++i) {
+        bind(jacobi, "x", pressure_, false);
+        draw(pressureSpare_);
+        std::swap(pressure_, pressureSpare_);
+    }
+    beginPass(gradient);
+    setVector2(stages_[gradient].constants, "invDim", invDim_[0], invDim_[1]);
+    bind(gradient, "p", pressure_, false);
+    bind(gradient, "w", velocity_, false);
+    draw(velocitySpare_);
+    std::swap(velocity_, velocitySpare_);
+
+    // Carry the ink along.
+    advectInto(ink_, inkSpare_);
+    std::swap(ink_, inkSpare_);
+
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    device->SetRenderState(D3DRS_ZWRITEENABLE, 1);
+    device->SetDepthStencilSurface(keptDepth);
+    moSafeRelease(keptDepth);
+    if (keptTarget != nullptr) {
+        device->SetRenderTarget(0, keptTarget);
+        keptTarget->Release();
+    }
+    if (running_)
+        moScene::getCurrentScene()->addUpdateCommand(this, true);
+}
+
+void moSimulateFluid::copy(moTexture* into, moTexture* from, bool keepTarget) {
+    moDevice* device = moActiveDevice();
+    if (device == nullptr || into == nullptr || into->getSurface() == nullptr)
+        return;
+    if (quad_ == nullptr) {
+        if (gridWidth_ < 2.0f) {
+            complainOnce(noGrid);
+            return;
+        }
+        createQuad();
+    }
+    moDeviceSurface* kept = nullptr;
+    if (keepTarget)
+        device->GetRenderTarget(0, &kept);
+    device->SetRenderTarget(0, into->getSurface());
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x64000000u, 1.0f, 0);
+    beginPass(copyStage);
+    bind(copyStage, "tex", from, false);
+    quad_->draw();
+    if (kept != nullptr) {
+        device->SetRenderTarget(0, kept);
+        kept->Release();
+    }
+}
