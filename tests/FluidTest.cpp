@@ -377,5 +377,12 @@ TEST_F(FluidTest, HundredStirrersSwirlTheInkWithoutBlowingUp) {
     // The ink keeps its stripes' contrast in the calm corners and stays ink.
     for (float v : ink.rgba)
         ASSERT_TRUE(std::isfinite(v));
-    EXPECT_NEAR(ink.at(3, 3, 0), stripes(3.5f / inkSize, 3.5f / inkSize)[0], 0.05f);
+    float lowest = 1.0f, highest = 0.0f;
+    for (int y = inkSize / 50; y < inkSize / 8; ++y) {
+        for (int x = inkSize / 50; x < inkSize / 8; ++x) {
+            lowest = std::min(lowest, ink.at(x, y, 0));
+            highest = std::max(highest, ink.at(x, y, 0));
+        }
+    }
+    EXPECT_GT(highest - lowest, 0.5f) << "stripes of 0.1 and 0.8 in the corner";
 }

@@ -249,6 +249,16 @@ long long moDevice::getGlErrorCount() {
     return glErrors;
 }
 
+void moDevice::invalidateGlState() {
+    glBindProgramPipeline(pipeline_);
+    boundVertexProgram_ = boundPixelProgram_ = 0;
+    boundVertexArray_ = 0;
+    glBindVertexArray(0);
+    renderStatesDirty_ = true;
+    dirtyStages_ = (1u << stages_.size()) - 1u;
+    framebufferDirty_ = true;
+}
+
 int moDevice::GetMaxTextureSize() const {
     GLint size = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
@@ -746,7 +756,9 @@ void moDevice::applySampler(int unit, SamplerStage& s) {
         s.bindingDirty = false;
         glBindSampler(static_cast<GLuint>(unit), s.sampler);
     }
-    if (s.texture != nullptr)
+    // Stale mipmaps of a texture rendered into are rebuilt only when a draw
+    // reads them: with no mip filter only the top level is sampled.
+    if (s.texture != nullptr && s.states[D3DSAMP_MIPFILTER] != D3DTEXF_NONE)
         s.texture->refreshMipmaps();
     if (!s.dirty)
         return;

@@ -48,6 +48,11 @@ public:
     // Creates the back buffer and the device's own GL objects.
     bool create(std::string& error);
 
+    // Forgets what the device believes GL has bound, so that the next draw
+    // binds everything again: for code that makes GL calls of its own between
+    // the device's (the plain-GL floors of the benchmarks).
+    void invalidateGlState();
+
     // The largest width or height a 2D texture may have (the device caps'
     // MaxTextureWidth / MaxTextureHeight).
     int GetMaxTextureSize() const;

@@ -143,8 +143,12 @@ GalleryScene::GalleryScene(const fs::path& scratch, Options options) {
     const fs::path ballFile = scratch / "gallery_ball.dat";
     {
         std::vector<std::uint8_t> bytes;
+        const auto put = [&](std::uint16_t value) {
+            bytes.push_back(static_cast<std::uint8_t>(value & 0xff));
+            bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+        };
         for (int i = 0; i < 3; ++i)
-            bytes.insert(bytes.end(), {std::uint8_t{cells}, 0});
+            put(cells);
         for (int z = 0; z < cells; ++z) {
             for (int y = 0; y < cells; ++y) {
                 for (int x = 0; x < cells; ++x) {
@@ -155,9 +159,7 @@ GalleryScene::GalleryScene(const fs::path& scratch, Options options) {
                     const float r = std::sqrt(px * px + py * py * 1.3f + pz * pz);
                     const float wave = 0.08f * std::sin(9.0f * px) * std::sin(7.0f * pz);
                     const float d = std::clamp(1.6f * (0.85f - r + wave), 0.0f, 1.0f);
-                    const auto sample = static_cast<std::uint16_t>(d * 4095.0f);
-                    bytes.insert(bytes.end(), {static_cast<std::uint8_t>(sample & 0xff),
-                                               static_cast<std::uint8_t>(sample >> 8)});
+                    put(static_cast<std::uint16_t>(d * 4095.0f));
                 }
             }
         }
