@@ -225,6 +225,23 @@ TEST_F(FluidTest, ZeroForceImpulseOnlyAddsInkAroundItsCell) {
         ASSERT_TRUE(v == 0.0f || v == 1.0f) << "no force, no flow";
 }
 
+TEST_F(FluidTest, EveryImpulseOfAnEvenCountActs) {
+    // Two impulses: the fields in use afterwards hold both (no extra
+    // exchange that would fall back to the first one's result).
+    moSimulateFluid& fluid = makeFluid(64, 64, black);
+    fluid.setImpulseRadius(0.002f);
+    step(fluid);
+    fluid.addImpulse(16, 16, moVec3(20, 0, 0), moVec3(1, 0, 0));
+    fluid.addImpulse(48, 48, moVec3(0, 20, 0), moVec3(0, 0, 1));
+    step(fluid);
+    const Field ink = read(fluid.getInkTexture());
+    const Field velocity = read(fluid.getVelocityTexture());
+    EXPECT_GT(ink.at(16, 16, 0), 0.5f);
+    EXPECT_GT(ink.at(48, 48, 2), 0.5f);
+    EXPECT_GT(velocity.at(16, 16, 0), 0.1f);
+    EXPECT_GT(velocity.at(48, 48, 1), 0.1f);
+}
+
 TEST_F(FluidTest, StillInkStaysWhereItIs) {
     const auto stripes = [](float u, float v) {
         return std::array<float, 3>{std::fmod(u * 8, 1.0f), v, 0.5f};
