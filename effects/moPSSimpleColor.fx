@@ -7,3 +7,11 @@ void psFadeTexture(inout PSState s) {
     s.outColor[0] = vec4(colour.rgb, colour.a * alpha);
 }
 #endfragment
+
+// One colour; its fourth component is the opacity the fade draws with.
+#fragment psFadeColor
+uniform vec4 color;
+void psFadeColor(inout PSState s) {
+    s.outColor[0] = color;
+}
+#endfragment

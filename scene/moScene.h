@@ -31,6 +31,7 @@ public:
     moNode* findNode(std::string_view name) { return rootNode_.findNode(name); }
 
     moCommandQueue* getUpdateQueue() { return &updateQueue_; }
+    moCommandQueue* getPostEffectQueue() { return &postEffectQueue_; }
     void addUpdateCommand(moACommand* command, bool nextFrame);
     // Render commands added for one frame run in the reverse order of adding.
     void addRenderCommand(moACommand* command, bool nextFrame);

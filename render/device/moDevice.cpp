@@ -617,7 +617,16 @@ unsigned moDevice::framebufferFor(moDeviceSurface* t0, moDeviceSurface* t1,
 void moDevice::bindFramebuffer() {
     if (!framebufferDirty_)
         return;
-    currentFramebuffer_ = framebufferFor(renderTargets_[0], renderTargets_[1], depthStencil_);
+    // Direct3D 9 refuses a depth-stencil surface smaller than the target; GL
+    // would draw only where both are. Such a surface is left out, so the
+    // target is drawn whole, without depth (passes into render targets larger
+    // than the screen: height maps, fluid ink).
+    moDeviceSurface* depth = depthStencil_;
+    if (depth != nullptr && renderTargets_[0] != nullptr &&
+        (depth->getWidth() < renderTargets_[0]->getWidth() ||
+         depth->getHeight() < renderTargets_[0]->getHeight()))
+        depth = nullptr;
+    currentFramebuffer_ = framebufferFor(renderTargets_[0], renderTargets_[1], depth);
     glBindFramebuffer(GL_FRAMEBUFFER, currentFramebuffer_);
     // Direct3D 9 sets the viewport to the whole of render target 0.
     glViewport(0, 0, renderTargets_[0]->getWidth(), renderTargets_[0]->getHeight());

@@ -84,12 +84,13 @@ int main(int argc, char** argv) {
     });
     ok &= writeJpg(out / "noisedark512x512.jpg", noise);
 
-    // A soft round spot, transparent outside.
+    // A soft black spot, transparent outside: blended over a height map it
+    // presses a dent into it.
     Image circle(256, 256);
     circle.fill([](float u, float v, int, int) -> std::array<float, 4> {
         const float r = std::sqrt((u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f)) * 2.0f;
         const float a = std::clamp(1.0f - r, 0.0f, 1.0f);
-        return {1, 1, 1, a * a * (3 - 2 * a)};
+        return {0, 0, 0, a * a * (3 - 2 * a)};
     });
     ok &= writePng(out / "circle256x256.png", circle);
 

@@ -1,0 +1,108 @@
+#include "behaviour/moSchattenlauf.h"
+
+#include "core/moEvent.h"
+#include "core/moFramework.h"
+#include "core/moGlobals.h"
+#include "core/moManager.h"
+#include "core/moResourceManagers.h"
+#include "geometry/moMesh.h"
+#include "math/moMatrix.h"
+#include "render/device/moConstantTable.h"
+#include "render/device/moDevice.h"
+#include "render/device/moDeviceSurface.h"
+#include "render/device/moDeviceTexture.h"
+#include "render/moMaterialParallax.h"
+#include "render/moOverlayQuad.h"
+#include "render/moShaderFactory.h"
+#include "render/moTexture.h"
+#include "scene/moARenderableNode.h"
+#include "scene/moScene.h"
+
+moSchattenlauf::moSchattenlauf() {
+    moManager::getInstance()->addManager(this);
+}
+
+moSchattenlauf::~moSchattenlauf() {
+    if (moManager* manager = moManager::existingInstance())
+        manager->removeManager(this);
+    delete transform_;
+}
+
+void moSchattenlauf::handleEvent(moManagerEvent* event) {
+    if (event->getEventId() != EV_INITIALIZE || transform_ != nullptr)
+        return;
+    transform_ = new moMatrix();
+    noise_ = textureManager.manageObject(new moTexture());
+    noise_->loadFromFile("media/textures/noisedark512x512.jpg");
+    title_ = textureManager.manageObject(new moTexture());
+    title_->loadFromFile("media/textures/schattenlauf.png");
+    moShaderFactory* factory = moShaderFactory::getInstance();
+    vertexFragment_ = factory->getFragment("stdScreenQuadParallaxVS", "moVSParallaxRT");
+    pixelFragment_ = factory->getFragment("psParallaxRT", "moPSParallaxRT");
+    factory->linkVertexShader(&vertexFragment_, 1, &vertexShader_, &vertexConstants_, false);
+    factory->linkPixelShader(&pixelFragment_, 1, &pixelShader_, &pixelConstants_, false);
+    moScene* scene = moScene::getCurrentScene();
+    wall_ = scene != nullptr ? scene->findNode("parallaxwand") : nullptr;
+    if (wall_ == nullptr)
+        return;
+    if (moIsKindOf<moARenderableNode>(wall_))
+        wallMaterial_ = static_cast<moARenderableNode*>(wall_)->getMaterial();
+    // The wall's material is a parallax material with a drawn height map.
+    if (moIsKindOf<moMaterialParallax>(wallMaterial_)) {
+        moTexture* height = static_cast<moMaterialParallax*>(wallMaterial_)->getHeightMap();
+        if (height != nullptr)
+            target_ = height->getSurface();
+    }
+    static constexpr float noiseCoordinates[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    static constexpr float titleCoordinates[4][2] = {{1, 1}, {0, 1}, {0, 0}, {1, 0}};
+    noiseQuad_ = moCreateOverlayQuad(noiseCoordinates);
+    titleQuad_ = moCreateOverlayQuad(titleCoordinates);
+    initialised_ = true;
+}
+
+void moSchattenlauf::execute() {
+    moDevice* device = moActiveDevice();
+    if (target_ != nullptr && device != nullptr) {
+        device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+        device->SetRenderState(D3DRS_ZWRITEENABLE, 0);
+        moDeviceSurface* kept = nullptr;
+        device->GetRenderTarget(0, &kept);
+        device->SetVertexShader(vertexShader_);
+        device->SetPixelShader(pixelShader_);
+        device->SetRenderTarget(0, target_);
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        std::uint32_t stage = moConstantTable::noSampler;
+        if (pixelConstants_ != nullptr)
+            stage = pixelConstants_->GetSamplerIndex("tex");
+        if (stage != moConstantTable::noSampler) {
+            device->SetSamplerState(stage, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+            device->SetSamplerState(stage, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+            device->SetSamplerState(stage, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
+            device->SetTexture(stage, noise_->getTexture());
+        }
+        transform_->setIdentity();
+        if (vertexConstants_ != nullptr)
+            vertexConstants_->SetMatrix("transMat", &transform_->matrix);
+        noiseQuad_->draw();
+        if (stage != moConstantTable::noSampler)
+            device->SetTexture(stage, title_->getTexture());
+        transform_->setIdentity();
+        transform_->translate(0.2f * time_ - 2.0f, 0.0f, 0.0f);
+        if (vertexConstants_ != nullptr)
+            vertexConstants_->SetMatrix("transMat", &transform_->matrix);
+        titleQuad_->draw();
+        device->SetRenderState(D3DRS_ZWRITEENABLE, 1);
+        device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+        device->SetRenderTarget(0, kept);
+        moSafeRelease(kept);
+    }
+    time_ += frameTime;
+    if (keepRunning)
+        moScene::getCurrentScene()->addUpdateCommand(this, true);
+}

@@ -1,0 +1,128 @@
+#include "simulation/moUpdateParallaxHeight.h"
+
+#include "behaviour/moSwarmTransformation.h"
+#include "core/moEvent.h"
+#include "core/moFramework.h"
+#include "core/moManager.h"
+#include "core/moResourceManagers.h"
+#include "geometry/moMesh.h"
+#include "render/device/moConstantTable.h"
+#include "render/device/moDevice.h"
+#include "render/device/moDeviceSurface.h"
+#include "render/device/moDeviceTexture.h"
+#include "render/moMaterialParallax.h"
+#include "render/moOverlayQuad.h"
+#include "render/moShaderFactory.h"
+#include "render/moTexture.h"
+#include "scene/moARenderableNode.h"
+#include "scene/moScene.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr float quadCoordinates[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+constexpr float impulseHalfSize = 0.06f;
+
+} // namespace
+
+moUpdateParallaxHeight::moUpdateParallaxHeight() {
+    transMat_.setIdentity();
+    moManager::getInstance()->addManager(this);
+}
+
+moUpdateParallaxHeight::~moUpdateParallaxHeight() {
+    if (moManager* manager = moManager::existingInstance())
+        manager->removeManager(this);
+}
+
+void moUpdateParallaxHeight::createImpulseQuads(int count) {
+    for (int i = 0; i < count; ++i)
+        impulseQuads_.push_back(moCreateOverlayQuad(quadCoordinates, impulseHalfSize));
+}
+
+void moUpdateParallaxHeight::start(bool nextFrame) {
+    if (running_)
+        return;
+    moScene::getCurrentScene()->addUpdateCommand(this, nextFrame);
+    running_ = true;
+}
+
+void moUpdateParallaxHeight::handleEvent(moManagerEvent* event) {
+    if (event->getEventId() != EV_INITIALIZE || noise_ != nullptr)
+        return;
+    noise_ = textureManager.manageObject(new moTexture());
+    noise_->loadFromFile("media/textures/noisedark512x512.jpg");
+    circle_ = textureManager.manageObject(new moTexture());
+    circle_->loadFromFile("media/textures/circle256x256.png");
+    moShaderFactory* factory = moShaderFactory::getInstance();
+    vertexFragment_ = factory->getFragment("stdScreenQuadParallaxVS", "moVSParallaxRT");
+    pixelFragment_ = factory->getFragment("psParallaxRT", "moPSParallaxRT");
+    factory->linkVertexShader(&vertexFragment_, 1, &vertexShader_, &vertexConstants_, false);
+    factory->linkPixelShader(&pixelFragment_, 1, &pixelShader_, &pixelConstants_, false);
+    moScene* scene = moScene::getCurrentScene();
+    floor_ = scene != nullptr ? scene->findNode("parallaxboden") : nullptr;
+    if (floor_ == nullptr)
+        return;
+    if (moIsKindOf<moARenderableNode>(floor_)) {
+        moAMaterial* material = static_cast<moARenderableNode*>(floor_)->getMaterial();
+        if (moIsKindOf<moMaterialParallax>(material))
+            floorMaterial_ = static_cast<moMaterialParallax*>(material);
+    }
+    if (floorMaterial_ != nullptr && floorMaterial_->getHeightMap() != nullptr)
+        heightSurface_ = floorMaterial_->getHeightMap()->getSurface();
+    baseQuad_ = moCreateOverlayQuad(quadCoordinates);
+}
+
+void moUpdateParallaxHeight::execute() {
+    moDevice* device = moActiveDevice();
+    if (heightSurface_ != nullptr && device != nullptr) {
+        device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+        device->SetRenderState(D3DRS_ZWRITEENABLE, 0);
+        moDeviceSurface* kept = nullptr;
+        device->GetRenderTarget(0, &kept);
+        device->SetVertexShader(vertexShader_);
+        device->SetPixelShader(pixelShader_);
+        device->SetRenderTarget(0, heightSurface_);
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        std::uint32_t stage = moConstantTable::noSampler;
+        if (pixelConstants_ != nullptr)
+            stage = pixelConstants_->GetSamplerIndex("tex");
+        if (stage != moConstantTable::noSampler) {
+            device->SetSamplerState(stage, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+            device->SetSamplerState(stage, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+            device->SetSamplerState(stage, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
+            device->SetTexture(stage, noise_->getTexture());
+        }
+        transMat_.setIdentity();
+        if (vertexConstants_ != nullptr)
+            vertexConstants_->SetMatrix("transMat", &transMat_.matrix);
+        baseQuad_->draw();
+        if (stage != moConstantTable::noSampler)
+            device->SetTexture(stage, circle_->getTexture());
+        if (running_ && !impulseQuads_.empty()) {
+            // One spot per source; never more spots than sources.
+            const std::size_t spots = std::min(impulseQuads_.size(), sources_.size());
+            for (std::size_t i = 0; i < spots; ++i) {
+                const moVec3 p = sources_[i]->getPosition();
+                transMat_.setIdentity();
+                transMat_.translate(p.x / 100.0f, -p.z / 100.0f, 0.0f);
+                if (vertexConstants_ != nullptr)
+                    vertexConstants_->SetMatrix("transMat", &transMat_.matrix);
+                impulseQuads_[0]->draw();
+            }
+        }
+        device->SetRenderState(D3DRS_ZWRITEENABLE, 1);
+        device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+        device->SetRenderTarget(0, kept);
+        moSafeRelease(kept);
+    }
+    if (running_)
+        moScene::getCurrentScene()->addUpdateCommand(this, true);
+}
