@@ -11,13 +11,30 @@ uniform vec4 spherePoints[32];
 uniform sampler2D randNormalTex;
 uniform sampler2D normalDepthTex;
 uniform sampler2D sourceTex;
+vec3 psSSAOPosition(vec2 at, vec3 ray) {
+    return ray * texture(normalDepthTex, at).r;
+}
 void psSSAO(inout PSState s) {
     vec2 uv = s.tex[0].xy;
     vec4 colour = texture(sourceTex, uv);
     float depth = texture(normalDepthTex, uv).r;
-    vec3 p = s.tex[1].xyz * depth;
+    s.outColor[0] = colour;
+    if (depth <= 0.0)
+        return; // nothing was drawn here
+    vec3 ray = s.tex[1].xyz;
+    vec3 p = ray * depth;
     vec2 scale = s.tex[2].xy;
-    vec3 n = cross(dFdx(p), dFdy(p));
+    // The normal from the neighbours on the nearer side in each direction,
+    // so that it does not bend across an object's silhouette.
+    vec2 texel = 1.0 / vec2(textureSize(normalDepthTex, 0));
+    vec3 rayStep = vec3(2.0 * texel.x / scale.x, -2.0 * texel.y / scale.y, 0.0);
+    vec3 left = psSSAOPosition(uv - vec2(texel.x, 0.0), ray - vec3(rayStep.x, 0.0, 0.0));
+    vec3 right = psSSAOPosition(uv + vec2(texel.x, 0.0), ray + vec3(rayStep.x, 0.0, 0.0));
+    vec3 up = psSSAOPosition(uv - vec2(0.0, texel.y), ray - vec3(0.0, rayStep.y, 0.0));
+    vec3 down = psSSAOPosition(uv + vec2(0.0, texel.y), ray + vec3(0.0, rayStep.y, 0.0));
+    vec3 dx = abs(right.z - p.z) < abs(p.z - left.z) ? right - p : p - left;
+    vec3 dy = abs(down.z - p.z) < abs(p.z - up.z) ? down - p : p - up;
+    vec3 n = cross(dx, dy);
     n = dot(n, n) > 0.0 ? normalize(n) : vec3(0.0, 0.0, -1.0);
     if (dot(n, p) > 0.0)
         n = -n; // towards the camera
@@ -28,12 +45,16 @@ void psSSAO(inout PSState s) {
     for (int i = 0; i < 32; ++i) {
         vec3 offset = reflect(spherePoints[i].xyz, random);
         offset *= dot(offset, n) < 0.0 ? -1.0 : 1.0;
-        vec3 q = p + (offset + 0.05 * n) * radius;
+        // Every sample a little above the surface, so a plane never hides
+        // its own samples.
+        vec3 q = p + (offset + 0.15 * n) * radius;
         vec2 at = vec2(0.5 + 0.5 * q.x / q.z * scale.x, 0.5 - 0.5 * q.y / q.z * scale.y);
         float surface = texture(normalDepthTex, at).r;
         float inFront = q.z - surface;
-        float range = clamp(radius / max(abs(depth - surface), 1e-6), 0.0, 1.0);
-        occlusion += inFront > 0.02 * radius ? range : 0.0;
+        // A surface far in front of the pixel (more than twice the radius)
+        // belongs to another object: it does not shade this one.
+        float range = clamp(2.0 - abs(depth - surface) / radius, 0.0, 1.0);
+        occlusion += inFront > 0.0 ? range : 0.0;
     }
     float light = clamp(1.0 - 1.6 * occlusion / 32.0, 0.25, 1.0);
     s.outColor[0] = vec4(colour.rgb * light, colour.a);

@@ -15,9 +15,14 @@ moMesh* quad(const char* key, float top, float bottom, float vTop, float vBottom
         return existing;
     const float a = 1.0f / (2.0f * static_cast<float>(screenWidth));
     const float b = 1.0f / (2.0f * static_cast<float>(screenHeight));
-    const float corners[4][4] = {{-1, bottom, a, vBottom - b},
-                                 {1, bottom, 1 - a, vBottom - b},
-                                 {1, top, 1 - a, vTop + b},
+    // Pixel i's centre lies at i / size of the way across the quad (pixel
+    // centres on whole coordinates, as in Direct3D 9), so texel i's centre
+    // (i + 1/2) / size is reached with the coordinates shifted by half a
+    // texel at both ends: a ... 1 + a. (a ... 1 - a would shrink the image
+    // by a texel across the screen.)
+    const float corners[4][4] = {{-1, bottom, a, vBottom + b},
+                                 {1, bottom, 1 + a, vBottom + b},
+                                 {1, top, 1 + a, vTop + b},
                                  {-1, top, a, vTop + b}};
     std::vector<std::unique_ptr<moVertex>> store;
     std::vector<moVertex*> vertices;

@@ -1,7 +1,9 @@
 // Scenes drawn through the whole pipeline: every material kind lit by the
 // scene light with its shadow pass, and the depth passes beside the main one.
+#include "core/moEvent.h"
 #include "core/moGlobals.h"
 #include "core/moManager.h"
+#include "core/moRandom.h"
 #include "core/moResourceManagers.h"
 #include "gallery/GalleryScene.h"
 #include "geometry/moBoxNode.h"
@@ -14,6 +16,9 @@
 #include "render/moMaterialNormalDepth.h"
 #include "render/moMaterialParallax.h"
 #include "render/moMaterialTexture.h"
+#include "render/moPEDepthMotion.h"
+#include "render/moPEDirt.h"
+#include "render/moPEssao.h"
 #include "render/moShaderFactory.h"
 #include "render/moSingleMaterialSchema.h"
 #include "render/moStandardSchema.h"
@@ -41,6 +46,17 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int galleryWidth = 240, galleryHeight = 135;
+
+std::vector<std::uint8_t> readPng(const std::string& path) {
+    int w = 0, h = 0, channels = 0;
+    unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
+    if (pixels == nullptr)
+        return {};
+    std::vector<std::uint8_t> rgba(pixels, pixels + static_cast<std::size_t>(w * h * 4));
+    stbi_image_free(pixels);
+    return rgba;
+}
+
 constexpr int shadowedFloor[2] = {185, 92}, litFloor[2] = {120, 125};
 
 class GalleryTest : public DeviceFixture {
@@ -69,6 +85,24 @@ protected:
     }
     // One frame as the program runs it.
     void frame(moScene& scene) { runProgramFrame(scene); }
+    // The picture matches the checked-in one (llvmpipe draws the same bytes
+    // every run; the tolerance allows two levels per channel). With
+    // MORROWLIGHT_UPDATE_GOLDEN set the picture becomes the new golden one.
+    void expectGolden(const std::vector<std::uint8_t>& image, const std::string& name) {
+        const fs::path out = fs::path(MORROWLIGHT_BINARY_DIR) / name;
+        moWritePng(out.string(), galleryWidth, galleryHeight, image);
+        const fs::path golden = fs::path(MORROWLIGHT_SOURCE_DIR) / "tests/golden" / name;
+        if (std::getenv("MORROWLIGHT_UPDATE_GOLDEN") != nullptr) {
+            moWritePng(golden.string(), galleryWidth, galleryHeight, image);
+            return;
+        }
+        const std::vector<std::uint8_t> expected = readPng(golden.string());
+        ASSERT_EQ(expected.size(), image.size()) << "missing or resized " << golden;
+        int worst = 0;
+        for (std::size_t i = 0; i < image.size(); ++i)
+            worst = std::max(worst, std::abs(int(image[i]) - int(expected[i])));
+        EXPECT_LE(worst, 2) << "differs from " << golden << "; look at " << out;
+    }
     std::array<int, 4> at(const std::vector<std::uint8_t>& rgba, int x, int y) const {
         const auto i = static_cast<std::size_t>((y * galleryWidth + x) * 4);
         return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
@@ -79,16 +113,6 @@ protected:
     std::pair<int, int> savedSize;
     fs::path previous;
 };
-
-std::vector<std::uint8_t> readPng(const std::string& path) {
-    int w = 0, h = 0, channels = 0;
-    unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
-    if (pixels == nullptr)
-        return {};
-    std::vector<std::uint8_t> rgba(pixels, pixels + static_cast<std::size_t>(w * h * 4));
-    stbi_image_free(pixels);
-    return rgba;
-}
 
 moMatrix placed(float x, float y, float z, float turnY = 0.0f) {
     moMatrix m;
@@ -102,7 +126,6 @@ moMatrix placed(float x, float y, float z, float turnY = 0.0f) {
 
 TEST_F(GalleryTest, EveryMaterialLitAndShadowed) {
     GalleryScene gallery(scratchDirectory("gallery"), {});
-    gallery.light.setCastShadows(true);
     gallery.frame();
     gallery.frame();
 
@@ -144,19 +167,7 @@ TEST_F(GalleryTest, EveryMaterialLitAndShadowed) {
     const auto lit = at(image, litFloor[0], litFloor[1]);
     EXPECT_LT(shadowed[0] + 40, lit[0]) << shadowed[0] << " vs " << lit[0];
 
-    // The picture matches the checked-in one (llvmpipe draws the same bytes
-    // every run; the tolerance allows two levels per channel).
-    const fs::path golden = fs::path(MORROWLIGHT_SOURCE_DIR) / "tests/golden/gallery.png";
-    if (std::getenv("MORROWLIGHT_UPDATE_GOLDEN") != nullptr) {
-        moWritePng(golden.string(), galleryWidth, galleryHeight, image);
-        return;
-    }
-    const std::vector<std::uint8_t> expected = readPng(golden.string());
-    ASSERT_EQ(expected.size(), image.size()) << "missing or resized " << golden;
-    int worst = 0;
-    for (std::size_t i = 0; i < image.size(); ++i)
-        worst = std::max(worst, std::abs(int(image[i]) - int(expected[i])));
-    EXPECT_LE(worst, 2) << "differs from " << golden << "; look at " << out;
+    expectGolden(image, "gallery.png");
 }
 
 TEST_F(GalleryTest, DepthPassesSkipParallaxNodesAndVelocityTargetsSwap) {
@@ -213,4 +224,49 @@ TEST_F(GalleryTest, DepthPassesSkipParallaxNodesAndVelocityTargetsSwap) {
     };
     EXPECT_GT(value(galleryWidth / 4, galleryHeight / 2), 0.0f);
     EXPECT_EQ(value(3 * galleryWidth / 4, galleryHeight / 2), 0.0f);
+}
+
+TEST_F(GalleryTest, EffectChainOverTheGallery) {
+    // The demo's chain: scene -> S -> ambient occlusion -> M -> motion blur
+    // -> T -> dirt -> back buffer, over the gallery with its depth passes.
+    setFixedRandomSeed(11);
+    moPEssao ssao;
+    moPEDepthMotion blur;
+    moPEDirt dirt;
+    GalleryScene gallery(scratchDirectory("gallery"), {});
+    moManagerEvent initialise(moManager::getInstance(), EV_INITIALIZE);
+    for (moAPostEffect* effect : std::initializer_list<moAPostEffect*>{&ssao, &blur, &dirt})
+        effect->handleEvent(&initialise); // the gallery sent it before they existed
+    moTexture* scene = createRenderTarget(D3DFMT_A8R8G8B8);
+    moTexture* occluded = createRenderTarget(D3DFMT_A8R8G8B8);
+    moTexture* blurred = createRenderTarget(D3DFMT_A8R8G8B8);
+    moDeviceSurface* back = nullptr;
+    device_->GetRenderTarget(0, &back);
+    gallery.main.setRenderTarget(scene->getSurface(), false);
+    gallery.main.setUseStencil(true);
+    ssao.setTarget(occluded->getSurface(), false);
+    ssao.setSourceTexture(scene->getTexture());
+    ssao.setNormalDepthTexture(gallery.normalDepth.getTarget());
+    ssao.setPriority(10);
+    blur.setMaterial(&gallery.depthMotion);
+    blur.setTarget(blurred->getSurface(), false);
+    blur.setSourceTexture(occluded->getTexture());
+    blur.setPriority(10);
+    dirt.setTarget(back, false);
+    dirt.setSourceTexture(blurred->getTexture());
+    dirt.setPriority(20);
+    for (moAPostEffect* effect : std::initializer_list<moAPostEffect*>{&ssao, &blur, &dirt})
+        gallery.scene.addPostEffectCommand(effect, false);
+    frameTime = 1.0f; // the darkening three tenths in after three frames
+    for (int i = 0; i < 3; ++i)
+        gallery.frame();
+    frameTime = 0.0f;
+    EXPECT_TRUE(framework.boxes.empty()) << framework.boxes[0].text;
+    const auto image = device_->readBackBuffer();
+    back->Release();
+    clearFixedRandomSeed();
+    // The letterbox: the top and bottom eighths stay black.
+    EXPECT_EQ(at(image, 120, 3), (std::array<int, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(at(image, 120, galleryHeight - 3), (std::array<int, 4>{0, 0, 0, 0}));
+    expectGolden(image, "gallery_effects.png");
 }

@@ -1,0 +1,268 @@
+// The post effects on read-back targets: what the base draws where, the
+// dirt's clock, motion blur along the velocity, ambient occlusion in a
+// contact area but not on open floor or behind an object's silhouette.
+#include "core/moEvent.h"
+#include "core/moManager.h"
+#include "core/moRandom.h"
+#include "core/moResourceManagers.h"
+#include "geometry/moBoxNode.h"
+#include "render/device/moImageFile.h"
+#include "render/moMaterialDepthMotion.h"
+#include "render/moMaterialNo.h"
+#include "render/moMaterialNormalDepth.h"
+#include "render/moPEDepthMotion.h"
+#include "render/moPEDirt.h"
+#include "render/moPEssao.h"
+#include "render/moSingleMaterialSchema.h"
+#include "scene/moStdTransformation.h"
+#include "support/PictureRig.h"
+#include "support/ScreenFixture.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using PostEffectTest = ScreenFixture;
+
+std::array<std::uint8_t, 4> grey(int x, int y) {
+    const auto v = static_cast<std::uint8_t>(100 + (x + y) % 50);
+    return {v, v, v, 255};
+}
+
+} // namespace
+
+TEST_F(PostEffectTest, DrawsOnlyTheLetterboxBandOfItsTarget) {
+    moPEDirt dirt; // at scene time 0 the darkening is not faded in: a copy
+    moManager::getInstance()->initialize();
+    frameTime = 0.0f;
+    moTexture* source = filledTarget(grey);
+    moTexture* target = filledTarget([](int, int) {
+        return std::array<std::uint8_t, 4>{255, 0, 0, 255};
+    });
+    dirt.setSourceTexture(source->getTexture());
+    dirt.setTarget(target->getSurface(), true);
+    moDeviceSurface* bound = nullptr;
+    screen->GetRenderTarget(0, &bound);
+    dirt.execute();
+    moDeviceSurface* after = nullptr;
+    screen->GetRenderTarget(0, &after);
+    EXPECT_EQ(after, bound) << "the saved target is bound again";
+    after->Release();
+    bound->Release();
+    const auto pixels = read(target->getSurface());
+    // Rows 0-7 and 56-63 (the top and bottom eighths) transparent black; the
+    // band between them the source.
+    for (int y = 0; y < screenH; ++y) {
+        for (int x : {0, 17, 63}) {
+            const auto p = at(pixels, screenW, x, y);
+            if (y < screenH / 8 || y >= screenH * 7 / 8) {
+                EXPECT_EQ(p, (std::array<float, 4>{0, 0, 0, 0})) << x << "," << y;
+            } else {
+                EXPECT_NEAR(p[0], grey(x, y)[0] / 255.0f, 1.0f / 255) << x << "," << y;
+                EXPECT_EQ(p[3], 1.0f);
+            }
+        }
+    }
+    EXPECT_EQ(scene.getPostEffectQueue()->nextSize(), 1u) << "re-queued for the next frame";
+}
+
+TEST_F(PostEffectTest, WithoutATargetDrawsIntoTheBoundOne) {
+    moPEDirt dirt;
+    moManager::getInstance()->initialize();
+    frameTime = 0.0f;
+    moTexture* source = filledTarget(grey);
+    moTexture* bound = filledTarget([](int, int) {
+        return std::array<std::uint8_t, 4>{0, 255, 0, 255};
+    });
+    dirt.setSourceTexture(source->getTexture());
+    screen->SetRenderTarget(0, bound->getSurface());
+    dirt.execute();
+    const auto pixels = read(bound->getSurface());
+    EXPECT_EQ(at(pixels, screenW, 5, 2), (std::array<float, 4>{0, 0, 0, 0}));
+    EXPECT_NEAR(at(pixels, screenW, 5, 30)[0], grey(5, 30)[0] / 255.0f, 1.0f / 255);
+}
+
+TEST_F(PostEffectTest, TwoEffectsMakeTheScreenQuadsOnce) {
+    const std::size_t before = meshManager.size();
+    moPEDirt dirt;
+    moPEDepthMotion blur;
+    moManager::getInstance()->initialize();
+    EXPECT_EQ(meshManager.size(), before + 2); // the full and the letterbox quad
+    EXPECT_NE(meshManager.getManagedObject("letterboxQuad"), nullptr);
+    EXPECT_NE(meshManager.getManagedObject("screenQuad"), nullptr);
+}
+
+TEST_F(PostEffectTest, DirtClockStopsAtTenSeconds) {
+    moPEDirt dirt;
+    moManager::getInstance()->initialize();
+    moTexture* source = filledTarget(grey);
+    dirt.setSourceTexture(source->getTexture());
+    frameTime = 0.7f;
+    std::vector<float> clock;
+    for (int i = 0; i < 20; ++i) {
+        dirt.execute();
+        clock.push_back(dirt.getSceneDuration());
+    }
+    // 0.7, 1.4, ... past 10 after fifteen frames; exactly 10 from the next on.
+    const auto first = std::find_if(clock.begin(), clock.end(), [](float t) { return t >= 10.0f; });
+    ASSERT_NE(first, clock.end());
+    EXPECT_EQ(first - clock.begin(), 14);
+    EXPECT_GT(*first, 10.0f);
+    for (auto it = first + 1; it != clock.end(); ++it)
+        EXPECT_EQ(*it, 10.0f);
+    // Faded in: the edges darker than the middle.
+    dirt.setTarget(source->getSurface(), true);
+    moTexture* target = filledTarget(grey);
+    dirt.setTarget(target->getSurface(), true);
+    dirt.execute();
+    const auto pixels = read(target->getSurface());
+    EXPECT_LT(at(pixels, screenW, 1, 12)[0], 0.5f * at(pixels, screenW, 32, 32)[0]);
+}
+
+TEST_F(PostEffectTest, MotionBlurSmearsMovingPixelsAlongTheirMotionOnly) {
+    moMaterialDepthMotion motion;
+    moPEDepthMotion blur;
+    moManager::getInstance()->initialize();
+    blur.setMaterial(&motion);
+    // Two white bars on black: x 20-27 moves right by 0.1 of the width per
+    // frame, x 44-51 stands still.
+    moTexture* source = filledTarget([](int x, int) {
+        const bool bar = (x >= 20 && x < 28) || (x >= 44 && x < 52);
+        const std::uint8_t v = bar ? 255 : 0;
+        return std::array<std::uint8_t, 4>{v, v, v, 255};
+    });
+    for (moTexture* velocity : {motion.getVelocityTexture(), motion.getPrevVelocityTexture()}) {
+        int pitch = 0;
+        auto* bytes = static_cast<std::uint8_t*>(velocity->lock(&pitch));
+        for (int y = 0; y < screenH; ++y) {
+            for (int x = 0; x < screenW; ++x) {
+                const float v[4] = {x >= 20 && x < 28 ? 0.1f : 0.0f, 0.0f, 0.5f, 1.0f};
+                std::memcpy(bytes + y * pitch + 16 * x, v, sizeof v);
+            }
+        }
+        velocity->unlock();
+    }
+    frameTime = 0.01f; // blur over the whole frame's motion: 6.4 pixels
+    moTexture* target = filledTarget(grey);
+    blur.setSourceTexture(source->getTexture());
+    blur.setTarget(target->getSurface(), true);
+    blur.execute();
+    const auto pixels = read(target->getSurface());
+    const int row = 32;
+    // The moving bar's edges take in the black beside them; its middle and
+    // the still bar stay as they were.
+    EXPECT_LT(at(pixels, screenW, 20, row)[0], 0.8f);
+    EXPECT_LT(at(pixels, screenW, 27, row)[0], 0.8f);
+    EXPECT_GT(at(pixels, screenW, 20, row)[0], 0.3f);
+    EXPECT_NEAR(at(pixels, screenW, 24, row)[0], 1.0f, 0.02f);
+    for (int x = 40; x < 56; ++x)
+        EXPECT_EQ(at(pixels, screenW, x, row)[0], x >= 44 && x < 52 ? 1.0f : 0.0f) << x;
+    // Along y nothing changes: every row of the band is alike.
+    for (int y = 9; y < 55; ++y)
+        EXPECT_EQ(at(pixels, screenW, 21, y)[0], at(pixels, screenW, 21, row)[0]) << y;
+    // A frame that took no time blurs nothing (instead of dividing by zero).
+    EXPECT_EQ(moPEDepthMotion::blurConstant(0.0f), 0.0f);
+    EXPECT_EQ(moPEDepthMotion::blurConstant(0.04f), 0.25f);
+}
+
+namespace {
+
+class AmbientOcclusionTest : public DeviceFixture {
+protected:
+    void SetUp() override {
+        DeviceFixture::SetUp();
+        setFramework(&framework);
+        previous_ = fs::current_path();
+        fs::current_path(MORROWLIGHT_SOURCE_DIR);
+        setFixedRandomSeed(7);
+    }
+    void TearDown() override {
+        clearFixedRandomSeed();
+        releaseManagedObjects();
+        fs::current_path(previous_);
+        setFramework(nullptr);
+        DeviceFixture::TearDown();
+    }
+    RecordingFramework framework;
+
+private:
+    fs::path previous_;
+};
+
+} // namespace
+
+TEST_F(AmbientOcclusionTest, DarkensTheContactAreaNotOpenFloorNorWhatLiesBehind) {
+    PictureRig rig(pictureSize(128), sharedWindow(), framework);
+    ASSERT_TRUE(rig.ready()) << rig.error;
+    // A box standing on a floor, one colour.
+    moMaterialNo plain;
+    moBoxNode floor, box;
+    moStdTransformation floorPlace, boxPlace;
+    moMatrix m;
+    m.setIdentity();
+    m.translate(0.0f, -0.25f, 0.0f);
+    floorPlace.setLocalMatrix(m);
+    m.setIdentity();
+    m.translate(0.0f, 1.0f, 0.0f);
+    boxPlace.setLocalMatrix(m);
+    floor.setSize(30.0f, 0.5f, 30.0f);
+    box.setSize(2.0f, 2.0f, 2.0f);
+    for (auto [node, place] : {std::pair{&floor, &floorPlace}, {&box, &boxPlace}}) {
+        node->setTransformation(place);
+        node->setMaterial(&plain);
+        rig.scene.getRootNode()->addChild(node);
+    }
+    // The depth pass and the effect on a white picture: what it writes is
+    // the light it leaves.
+    moMaterialNormalDepth depth;
+    moSingleMaterialSchema depthPass;
+    moPEssao ssao;
+    rig.start(); // render targets, the effect's random normals
+    depthPass.setPassLevel(0);
+    depthPass.setCamera(&rig.camera);
+    depthPass.setCulling(&rig.culling);
+    depthPass.setMaterial(&depth);
+    depthPass.setRenderTarget(depth.getTargetSurface(), true);
+    depthPass.setClearColor(0x005a0000u);
+    rig.scene.addUpdateCommand(&depthPass, false);
+    moTexture* white = createRenderTarget(D3DFMT_A8R8G8B8);
+    moTexture* light = createRenderTarget(D3DFMT_A8R8G8B8);
+    moDeviceSurface* back = nullptr;
+    rig.getDevice()->GetRenderTarget(0, &back);
+    rig.getDevice()->SetRenderTarget(0, white->getSurface());
+    rig.getDevice()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xffffffffu, 1.0f, 0);
+    rig.getDevice()->SetRenderTarget(0, back);
+    back->Release();
+    ssao.setSourceTexture(white->getTexture());
+    ssao.setTarget(light->getSurface(), true);
+    ssao.setNormalDepthTexture(depth.getTarget());
+    rig.scene.addPostEffectCommand(&ssao, false);
+    rig.look(moVec3(6.0f, 5.0f, -8.0f), moVec3(0.0f, 0.5f, 0.0f));
+    const auto pixels = rig.getDevice()->readSurface(light->getSurface());
+    const int size = rig.size();
+
+    if (const char* out = std::getenv("MORROWLIGHT_PICTURES")) {
+        std::vector<std::uint8_t> bytes(pixels.size());
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<std::uint8_t>(pixels[i] * 255.0f);
+        moWritePng((fs::path(out) / "ssao.png").string(), size, size, bytes);
+    }
+    auto lightAt = [&](const moVec3& world) {
+        const auto p = rig.project(world);
+        return pixels[static_cast<std::size_t>((p[1] * size + p[0]) * 4)];
+    };
+    // Where the box's front face meets the floor, against the open floor.
+    const float contact = lightAt(moVec3(0.0f, 0.05f, -1.08f));
+    const float open = lightAt(moVec3(-4.0f, 0.0f, -5.0f));
+    EXPECT_GT(open, 0.9f);
+    EXPECT_LT(contact, open - 0.15f) << contact << " vs " << open;
+    // The floor seen just past the box's far top corner lies far behind the
+    // box: the box must not darken it.
+    const auto corner = rig.project(moVec3(-1.0f, 2.0f, 1.0f));
+    const float behind = pixels[static_cast<std::size_t>(((corner[1] - 3) * size + corner[0]) * 4)];
+    EXPECT_GT(behind, 0.85f);
+}
