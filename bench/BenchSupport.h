@@ -5,7 +5,10 @@
 // a reference run of the same name.
 #include "app/moWindow.h"
 #include "core/moFramework.h"
+#include "render/device/moConstantTable.h"
 #include "render/device/moDevice.h"
+#include "render/device/moDeviceShader.h"
+#include "render/device/moFragmentLinker.h"
 
 #include <benchmark/benchmark.h>
 
@@ -141,4 +144,40 @@ inline void reportRounds(benchmark::State& state, const RoundsResult& result) {
     state.counters["ratio"] = result.ratio;
     state.counters["ratio_low"] = result.lowest;
     state.counters["ratio_high"] = result.highest;
+}
+
+// One shader stage linked from a fragment of effect text through the device
+// layer (the floors' own shaders); the caller releases both.
+struct BenchStage {
+    moDeviceShader* shader = nullptr;
+    moConstantTable* table = nullptr;
+};
+
+inline BenchStage linkBenchStage(moDevice* device, const char* effect, const char* fragment,
+                                 const char* profile) {
+    BenchStage stage;
+    moFragmentBuffer* buffer = nullptr;
+    std::string errors;
+    if (moGatherFragments(effect, "bench.fx", &buffer, &errors) != D3D_OK) {
+        std::fprintf(stderr, "bench: %s\n", errors.c_str());
+        return stage;
+    }
+    moFragmentLinker* linker = nullptr;
+    moCreateFragmentLinker(device, 0, &linker);
+    linker->AddFragments(buffer);
+    moFragmentHandle handle = linker->GetFragmentHandleByName(fragment);
+    moShaderCode* code = nullptr;
+    if (linker->LinkShader(profile, 0, &handle, 1, &code, &errors) == D3D_OK) {
+        stage.table = moConstantTable::create(code);
+        if (std::string(profile) == "vs_3_0")
+            device->CreateVertexShader(code, &stage.shader);
+        else
+            device->CreatePixelShader(code, &stage.shader);
+        code->Release();
+    } else {
+        std::fprintf(stderr, "bench: %s\n", errors.c_str());
+    }
+    linker->Release();
+    buffer->Release();
+    return stage;
 }

@@ -86,35 +86,6 @@ void floorMarchPS(inout PSState s) {
 }
 )";
 
-struct Stage {
-    moDeviceShader* shader = nullptr;
-    moConstantTable* table = nullptr;
-};
-
-Stage link(moDevice* device, const char* fragment, const char* profile) {
-    Stage stage;
-    moFragmentBuffer* buffer = nullptr;
-    std::string errors;
-    if (moGatherFragments(floorEffect, "floor.fx", &buffer, &errors) != D3D_OK)
-        return stage;
-    moFragmentLinker* linker = nullptr;
-    moCreateFragmentLinker(device, 0, &linker);
-    linker->AddFragments(buffer);
-    moFragmentHandle handle = linker->GetFragmentHandleByName(fragment);
-    moShaderCode* code = nullptr;
-    if (linker->LinkShader(profile, 0, &handle, 1, &code, &errors) == D3D_OK) {
-        stage.table = moConstantTable::create(code);
-        if (std::string(profile) == "vs_3_0")
-            device->CreateVertexShader(code, &stage.shader);
-        else
-            device->CreatePixelShader(code, &stage.shader);
-        code->Release();
-    }
-    linker->Release();
-    buffer->Release();
-    return stage;
-}
-
 void BM_VolumePasses(benchmark::State& state) {
     RecordingFramework framework;
     setFramework(&framework);
@@ -137,9 +108,9 @@ void BM_VolumePasses(benchmark::State& state) {
         moTexture* back = textureManager.manageObject(new moTexture());
         back->create(moMaterialVolume::backFaceSize, moMaterialVolume::backFaceSize, 1,
                      D3DUSAGE_RENDERTARGET, D3DFMT_A16B16G16R16F, D3DPOOL_DEFAULT);
-        const Stage vs = link(device, "floorVS", "vs_3_0");
-        const Stage backPs = link(device, "floorBackPS", "ps_3_0");
-        const Stage marchPs = link(device, "floorMarchPS", "ps_3_0");
+        const BenchStage vs = linkBenchStage(device, floorEffect, "floorVS", "vs_3_0");
+        const BenchStage backPs = linkBenchStage(device, floorEffect, "floorBackPS", "ps_3_0");
+        const BenchStage marchPs = linkBenchStage(device, floorEffect, "floorMarchPS", "ps_3_0");
         moMesh* quad = moScreenQuads::full();
         auto floorFrame = [&] {
             device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
@@ -170,7 +141,7 @@ void BM_VolumePasses(benchmark::State& state) {
         };
         for (auto _ : state)
             reportRounds(state, compareInRounds(10, 3, ourFrame, floorFrame));
-        for (Stage stage : {vs, backPs, marchPs}) {
+        for (BenchStage stage : {vs, backPs, marchPs}) {
             moSafeRelease(stage.shader);
             moSafeRelease(stage.table);
         }

@@ -13,11 +13,14 @@ void psDepthMotion(inout PSState s) {
     vec2 uv = s.tex[0].xy;
     vec2 velocity = 0.5 * (texture(velocityTexture, uv).xy + texture(prevVelocityTexture, uv).xy);
     vec2 blur = velocity * PixelBlurConst;
-    int count = max(NumberOfPostProcessSamples, 1);
+    // At most 12 samples: a loop of fixed length runs faster on the CPU
+    // renderer.
+    int count = clamp(NumberOfPostProcessSamples, 1, 12);
+    float spacing = count > 1 ? 1.0 / float(count - 1) : 0.0;
     vec4 sum = vec4(0.0);
-    for (int i = 0; i < count; ++i) {
-        float t = count > 1 ? float(i) / float(count - 1) - 0.5 : 0.0;
-        sum += texture(sourceTexture, uv - blur * t);
+    for (int i = 0; i < 12; ++i) {
+        if (i < count)
+            sum += texture(sourceTexture, uv - blur * (float(i) * spacing - 0.5 * float(count > 1)));
     }
     s.outColor[0] = sum / float(count);
 }

@@ -41,20 +41,25 @@ void psSSAO(inout PSState s) {
     vec3 random = texelFetch(randNormalTex, ivec2(s.fragCoord.xy) % textureSize(randNormalTex, 0), 0).xyz;
     random = normalize(random * 2.0 - 1.0 + vec3(1e-4));
     float radius = 0.06 * depth;
+    // Per pixel once: the random mirror and the normal scaled to the radius,
+    // the sample's lift above the surface, the screen mapping.
+    vec3 mirror = 2.0 * random;
+    vec3 nr = n * radius;
+    vec3 lifted = p + 0.15 * nr;
+    vec2 toScreen = vec2(0.5, -0.5) * scale;
+    float invRadius = 1.0 / radius;
     float occlusion = 0.0;
     for (int i = 0; i < 32; ++i) {
-        vec3 offset = reflect(spherePoints[i].xyz, random);
-        offset *= dot(offset, n) < 0.0 ? -1.0 : 1.0;
-        // Every sample a little above the surface, so a plane never hides
-        // its own samples.
-        vec3 q = p + (offset + 0.15 * n) * radius;
-        vec2 at = vec2(0.5 + 0.5 * q.x / q.z * scale.x, 0.5 - 0.5 * q.y / q.z * scale.y);
+        vec3 point = spherePoints[i].xyz;
+        vec3 offset = point - dot(point, random) * mirror; // reflect(point, random)
+        float side = dot(offset, nr);
+        vec3 q = lifted + (side < 0.0 ? -offset : offset) * radius;
+        vec2 at = vec2(0.5) + toScreen * q.xy / q.z;
         float surface = texture(normalDepthTex, at).r;
-        float inFront = q.z - surface;
         // A surface far in front of the pixel (more than twice the radius)
         // belongs to another object: it does not shade this one.
-        float range = clamp(2.0 - abs(depth - surface) / radius, 0.0, 1.0);
-        occlusion += inFront > 0.0 ? range : 0.0;
+        float range = clamp(2.0 - abs(depth - surface) * invRadius, 0.0, 1.0);
+        occlusion += q.z > surface ? range : 0.0;
     }
     float light = clamp(1.0 - 1.6 * occlusion / 32.0, 0.25, 1.0);
     s.outColor[0] = vec4(colour.rgb * light, colour.a);

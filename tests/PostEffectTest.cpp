@@ -1,6 +1,8 @@
 // The post effects on read-back targets: what the base draws where, the
 // dirt's clock, motion blur along the velocity, ambient occlusion in a
 // contact area but not on open floor or behind an object's silhouette.
+#include "behaviour/moFade.h"
+#include "behaviour/moSchattenlauf.h"
 #include "core/moEvent.h"
 #include "core/moManager.h"
 #include "core/moRandom.h"
@@ -15,7 +17,9 @@
 #include "render/moPEssao.h"
 #include "render/moSingleMaterialSchema.h"
 #include "scene/moStdTransformation.h"
+#include "simulation/moUpdateParallaxHeight.h"
 #include "support/PictureRig.h"
+#include "support/ScratchDirectory.h"
 #include "support/ScreenFixture.h"
 
 #include <cmath>
@@ -265,4 +269,32 @@ TEST_F(AmbientOcclusionTest, DarkensTheContactAreaNotOpenFloorNorWhatLiesBehind)
     const auto corner = rig.project(moVec3(-1.0f, 2.0f, 1.0f));
     const float behind = pixels[static_cast<std::size_t>(((corner[1] - 3) * size + corner[0]) * 4)];
     EXPECT_GT(behind, 0.85f);
+}
+
+TEST_F(PostEffectTest, MissingImagesAndEffectFilesDoNotStopTheCommands) {
+    // A working directory without media/ and effects/: every image and every
+    // shader is missing; each command still runs (null textures, the
+    // stand-in shaders) and says what is missing.
+    const fs::path empty = scratchDirectory("no_media");
+    fs::current_path(empty);
+    moPEDirt dirt;
+    moPEssao ssao;
+    moPEDepthMotion blur;
+    moFade fade;
+    moSchattenlauf title;
+    moUpdateParallaxHeight dents;
+    moManager::getInstance()->initialize();
+    frameTime = 0.1f;
+    moTexture* source = filledTarget(grey);
+    for (moAPostEffect* effect : std::initializer_list<moAPostEffect*>{&dirt, &ssao, &blur}) {
+        effect->setSourceTexture(source->getTexture());
+        effect->execute();
+    }
+    fade.execute();
+    title.execute();
+    dents.start(false);
+    dents.execute();
+    EXPECT_FALSE(framework.boxes.empty()) << "the missing files are reported";
+    fs::current_path(MORROWLIGHT_SOURCE_DIR);
+    fs::remove_all(empty);
 }
