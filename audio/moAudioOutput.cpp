@@ -19,9 +19,14 @@ moAudioOutput::~moAudioOutput() {
 }
 
 bool moAudioOutput::openWith(const char* driver, std::string& error) {
+    // A named driver wins over SDL_AUDIODRIVER in the environment (which a
+    // plain hint does not), only for this start of the subsystem.
     if (driver != nullptr)
-        SDL_SetHint(SDL_HINT_AUDIODRIVER, driver);
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
+    const int started = SDL_InitSubSystem(SDL_INIT_AUDIO);
+    if (driver != nullptr)
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    if (started != 0) {
         error = SDL_GetError();
         return false;
     }
@@ -46,7 +51,9 @@ bool moAudioOutput::openWith(const char* driver, std::string& error) {
     return true;
 }
 
-void moAudioOutput::setSilent(bool on) { silent = on; }
+void moAudioOutput::setSilent(bool on) {
+    silent = on;
+}
 
 bool moAudioOutput::open(moMixer* mixer, std::string& error) {
     close();

@@ -2,6 +2,7 @@
 
 #include "audio/moSoundSystem.h"
 #include "core/moDebugLog.h"
+#include "core/moUserMessage.h"
 
 moFmodManager::moFmodManager() = default;
 moFmodManager::~moFmodManager() = default;
@@ -29,11 +30,15 @@ bool moFmodManager::load(const std::string& projectFile) {
     if (lastResult_ != 0) {
         debugLog("\nEventSystem Load Problem... ");
         debugLog(eventSystem_->lastError());
+        // The demo goes on without music; the user must know why.
+        moTellUser("no music: " + eventSystem_->lastError());
         loaded = false;
     }
     lastResult_ = eventSystem_->getEventBySystemID(0, 0, &event);
     if (lastResult_ != 0) {
         debugLog("\nGet Sound Event Problem... ");
+        if (loaded)
+            moTellUser("no music: " + projectFile + " has no event 0");
         event = nullptr;
         return false;
     }

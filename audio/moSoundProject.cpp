@@ -1,5 +1,7 @@
 #include "audio/moSoundProject.h"
 
+#include "core/moFileRead.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -70,12 +72,10 @@ bool moSoundProject::parse(const std::string& text, const std::string& path,
 }
 
 bool moSoundProject::read(const std::string& path, moSoundProject& project, std::string& reason) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        reason = path + ": cannot open the file";
+    std::vector<unsigned char> bytes;
+    if (!moReadWholeFile(path, 1u << 20, bytes, reason)) {
+        reason = path + ": " + reason;
         return false;
     }
-    std::stringstream text;
-    text << file.rdbuf();
-    return parse(text.str(), path, project, reason);
+    return parse(std::string(bytes.begin(), bytes.end()), path, project, reason);
 }

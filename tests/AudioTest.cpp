@@ -14,9 +14,11 @@
 #define STB_VORBIS_HEADER_ONLY // the implementation comes with libstb
 #include <stb_vorbis.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #ifndef MORROWLIGHT_FIXTURES
 #error "MORROWLIGHT_FIXTURES must name the test fixtures folder"
@@ -135,17 +137,17 @@ TEST(Mixer, StopCutsOrFadesOut) {
 }
 
 TEST(AudioOutput, FallsBackToTheDummyDriver) {
-    const char* previous = SDL_GetHint(SDL_HINT_AUDIODRIVER);
-    const std::string saved = previous != nullptr ? previous : "";
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "no-such-audio-driver");
+    // Whatever SDL_AUDIODRIVER the environment names: an override wins.
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "no-such-audio-driver", SDL_HINT_OVERRIDE);
     moMixer mixer;
     moAudioOutput output;
     std::string error;
-    ASSERT_TRUE(output.open(&mixer, error)) << error;
+    const bool opened = output.open(&mixer, error);
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    ASSERT_TRUE(opened) << error;
     EXPECT_TRUE(output.usedFallback());
     EXPECT_EQ(output.driver(), "dummy");
     output.close();
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, saved.empty() ? nullptr : saved.c_str());
 }
 
 TEST(FmodManager, LoadsEventZeroOrSaysWhyNot) {
@@ -157,8 +159,10 @@ TEST(FmodManager, LoadsEventZeroOrSaysWhyNot) {
     std::ofstream(dir / "notOgg.fev") << "morrowlight-sound-events 1\nevent 0 demo.fev\n";
 
     moFmodManager manager;
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-    ASSERT_TRUE(manager.initialize());
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    const bool initialised = manager.initialize();
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    ASSERT_TRUE(initialised);
     struct Case {
         std::string file;
         bool ok;
@@ -186,5 +190,69 @@ TEST(FmodManager, LoadsEventZeroOrSaysWhyNot) {
     manager.event->start();
     EXPECT_TRUE(manager.event->isPlaying());
     manager.event->stop(true);
+    fs::remove_all(dir);
+}
+
+TEST(AudioClip, RefusesWhatIsNoFileAndSaysWhereDecodingStops) {
+    const fs::path dir = scratchDirectory("clips");
+    fs::create_directories(dir / "folder.ogg");
+    fs::create_symlink("/dev/zero", dir / "endless.ogg");
+    {
+        std::ofstream huge(dir / "huge.ogg", std::ios::binary);
+        huge.seekp(static_cast<std::streamoff>(moAudioClip::maxFileBytes) + 1);
+        huge.put('\0'); // sparse: takes no disk
+    }
+    struct Case {
+        const char* file;
+        const char* reason;
+    };
+    for (const Case c :
+         {Case{"folder.ogg", "not a regular file"}, Case{"endless.ogg", "not a regular file"},
+          Case{"huge.ogg", "too large"}, Case{"absent.ogg", "cannot open"}}) {
+        std::string reason;
+        EXPECT_EQ(moAudioClip::loadOgg((dir / c.file).string(), reason), nullptr) << c.file;
+        EXPECT_NE(reason.find(c.file), std::string::npos) << reason;
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    }
+    // Garbage over the middle of the stream: what decodes plays, and the
+    // clip says it is damaged.
+    std::ifstream in(fixture, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string reason;
+    const auto whole = moAudioClip::decodeOgg(reinterpret_cast<unsigned char*>(bytes.data()),
+                                              static_cast<int>(bytes.size()), reason);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_TRUE(whole->damage.empty()) << whole->damage;
+    for (std::size_t i = bytes.size() * 7 / 10; i < bytes.size() * 8 / 10; ++i)
+        bytes[i] = static_cast<char>(0x55);
+    const auto damaged = moAudioClip::decodeOgg(reinterpret_cast<unsigned char*>(bytes.data()),
+                                                static_cast<int>(bytes.size()), reason);
+    ASSERT_NE(damaged, nullptr);
+    EXPECT_LT(damaged->frames(), whole->frames());
+    EXPECT_NE(damaged->damage.find("corrupt data"), std::string::npos) << damaged->damage;
+    fs::remove_all(dir);
+}
+
+TEST(FmodManager, TellsTheUserWhyThereIsNoMusic) {
+    const fs::path dir = scratchDirectory("nomusic");
+    fs::copy_file(fixture, dir / "music.ogg");
+    std::ofstream(dir / "garbled.fev") << "hello\n";
+    std::ofstream(dir / "noZero.fev") << "morrowlight-sound-events 1\nevent 3 music.ogg\n";
+    std::ofstream(dir / "missingSound.fev") << "morrowlight-sound-events 1\nevent 0 gone.ogg\n";
+    moFmodManager manager;
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    const bool initialised = manager.initialize();
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    ASSERT_TRUE(initialised);
+    for (const auto& [file, names] : {std::pair{"absent.fev", "absent.fev"},
+                                      {"garbled.fev", "garbled.fev"},
+                                      {"noZero.fev", "event 0"},
+                                      {"missingSound.fev", "gone.ogg"}}) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(manager.load((dir / file).string()));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find(names), std::string::npos) << err;
+    }
     fs::remove_all(dir);
 }

@@ -1,5 +1,7 @@
 #include "render/device/moImageFile.h"
 
+#include "core/moFileRead.h"
+
 #include "render/device/moDevice.h"
 #include "render/device/moDeviceCubeTexture.h"
 #include "render/device/moDeviceTexture.h"
@@ -162,14 +164,15 @@ moResult moCreateCubeTextureFromFile(moDevice* device, const std::string& path,
             *reason = "no graphics device";
         return D3DERR_INVALIDCALL;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // A cube map of six 2048 x 2048 faces with mipmaps is about 130 MB.
+    constexpr std::uint64_t maxCubeBytes = 256ull << 20;
+    std::vector<std::uint8_t> file;
+    std::string why;
+    if (!moReadWholeFile(path, maxCubeBytes, file, why)) {
         if (reason != nullptr)
-            *reason = "cannot open the file";
+            *reason = why;
         return D3DERR_NOTFOUND;
     }
-    std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
     if (file.size() >= 4 && std::memcmp(file.data(), "DDS ", 4) == 0)
         return loadDdsCube(device, file, texture, reason);
 
