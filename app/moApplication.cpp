@@ -27,11 +27,16 @@ namespace {
 constexpr const char* windowTitle = "Morrowlight - Schattenlauf";
 constexpr int largestWindowSide = 16384;
 
-bool checkSide(const char* name, int value) {
+// `text` is what config.xml says, when the value came from there.
+bool checkSide(const char* name, int value, const std::string& text) {
     if (value >= 1 && value <= largestWindowSide)
         return true;
-    std::fprintf(stderr, "morrowlight: %s %d is not a possible window size (1..%d)\n", name, value,
-                 largestWindowSide);
+    if (!text.empty() && text.find_first_of("0123456789") == std::string::npos)
+        std::fprintf(stderr, "morrowlight: config.xml: %s \"%s\" is not a number\n", name,
+                     text.c_str());
+    else
+        std::fprintf(stderr, "morrowlight: %s %d is not a possible window size (1..%d)\n", name,
+                     value, largestWindowSide);
     return false;
 }
 
@@ -67,10 +72,13 @@ int moApplication::run(int argc, const char* const* argv) {
     if (options.width != 0) {
         config.width = options.width;
         config.height = options.height;
+        config.widthText.clear();
+        config.heightText.clear();
     }
     if (options.fullscreen.has_value())
         config.fullscreen = *options.fullscreen;
-    if (!checkSide("width", config.width) || !checkSide("height", config.height))
+    if (!checkSide("width", config.width, config.widthText) ||
+        !checkSide("height", config.height, config.heightText))
         return exitUsage;
     if (options.fixedFrameTime > 0.0f)
         setFixedFrameTime(options.fixedFrameTime);
@@ -117,6 +125,7 @@ int moApplication::run(int argc, const char* const* argv) {
     manager->addCommand(setup.get(), false);
 
     long long frames = 0;
+    int exitCode = exitOk;
     std::unique_ptr<moCmdDevView> devView;
     while (!closeRequested_) {
         window_.pollEvents(*this);
@@ -130,9 +139,17 @@ int moApplication::run(int argc, const char* const* argv) {
             devView = std::make_unique<moCmdDevView>(setup->getScene(), options.camera, options.at);
             setup->getScene()->addUpdateCommand(devView.get(), true);
         }
+        // The scene file is read in the second frame: from the third on, a
+        // camera the development view asks for must be there.
+        if (devView != nullptr && frames == 3 && !devView->cameraFound()) {
+            std::fprintf(stderr, "morrowlight: the scene has no camera \"%s\"\n",
+                         options.camera.c_str());
+            exitCode = exitUsage;
+            break;
+        }
         const bool last = options.frames > 0 && frames >= options.frames;
-        if (last && !options.screenshot.empty())
-            writeScreenshot(options.screenshot);
+        if (last && !options.screenshot.empty() && !writeScreenshot(options.screenshot))
+            exitCode = exitCannotWrite;
         device_->Present();
         if (last)
             break;
@@ -141,7 +158,6 @@ int moApplication::run(int argc, const char* const* argv) {
     manager->shutdown();
     devView.reset();
     setup.reset();
-    int exitCode = exitOk;
     if (options.glDebug && moDevice::getGlErrorCount() > 0) {
         std::fprintf(stderr, "morrowlight: %lld OpenGL errors\n", moDevice::getGlErrorCount());
         exitCode = exitGlErrors;
@@ -160,13 +176,15 @@ void moApplication::showMessageBox(std::string_view text, std::string_view capti
         std::fprintf(stderr, "morrowlight: %s\n", line.c_str());
 }
 
-void moApplication::writeScreenshot(const std::string& path) {
+bool moApplication::writeScreenshot(const std::string& path) {
     // The picture as the window shows it: opaque, whatever alpha was written.
     std::vector<std::uint8_t> pixels = device_->readBackBuffer();
     for (std::size_t i = 3; i < pixels.size(); i += 4)
         pixels[i] = 255;
-    if (!moWritePng(path, device_->getBackBufferWidth(), device_->getBackBufferHeight(), pixels))
-        std::fprintf(stderr, "morrowlight: cannot write screenshot %s\n", path.c_str());
+    if (moWritePng(path, device_->getBackBufferWidth(), device_->getBackBufferHeight(), pixels))
+        return true;
+    std::fprintf(stderr, "morrowlight: cannot write screenshot %s\n", path.c_str());
+    return false;
 }
 
 void moApplication::onFrameRender() {

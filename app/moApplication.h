@@ -15,6 +15,7 @@ enum moExitCode : int {
     exitUsage = 2,             // bad option, or a window size no window can have
     exitNoDevice = 3,          // no window, or no OpenGL 4.5 core context
     exitGlErrors = 4,          // OpenGL reported errors in a --gl-debug run
+    exitCannotWrite = 5,       // a file the run was asked to write cannot be written
 };
 
 // The program: reads the configuration, opens the window and the device, runs
@@ -37,7 +38,8 @@ public:
 private:
     // Once per frame: clear, then the manager's update.
     void onFrameRender();
-    void writeScreenshot(const std::string& path);
+    // False (after a message) when the file cannot be written.
+    bool writeScreenshot(const std::string& path);
     void onKey(int virtualKey, bool down, bool alt) override;
     void onCloseRequested() override { closeRequested_ = true; }
 

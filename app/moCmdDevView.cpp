@@ -21,3 +21,7 @@ void moCmdDevView::execute() {
     }
     scene_->addUpdateCommand(this, true);
 }
+
+bool moCmdDevView::cameraFound() const {
+    return scene_ != nullptr && dynamic_cast<moCamera*>(scene_->findNode(camera_)) != nullptr;
+}

@@ -15,6 +15,8 @@ public:
         : scene_(scene), camera_(std::move(camera)), seconds_(seconds) {}
 
     void execute() override;
+    // Whether the scene holds a camera of the name asked for.
+    bool cameraFound() const;
 
 private:
     moScene* scene_;

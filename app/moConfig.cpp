@@ -50,11 +50,13 @@ bool readConfig(const char* path, moConfig& config, std::string* reason) {
             continue;
         const int value = parseConfigInteger(valueNode->Value());
         const char* name = element->Name();
-        if (std::strcmp(name, "width") == 0)
+        if (std::strcmp(name, "width") == 0) {
             config.width = value;
-        else if (std::strcmp(name, "height") == 0)
+            config.widthText = valueNode->Value() != nullptr ? valueNode->Value() : "";
+        } else if (std::strcmp(name, "height") == 0) {
             config.height = value;
-        else if (std::strcmp(name, "fullscreen") == 0)
+            config.heightText = valueNode->Value() != nullptr ? valueNode->Value() : "";
+        } else if (std::strcmp(name, "fullscreen") == 0)
             config.fullscreen = value == 1;
     }
     return true;

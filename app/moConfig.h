@@ -7,6 +7,10 @@ struct moConfig {
     int width = 1024;
     int height = 768;
     bool fullscreen = false;
+    // The texts the width and height were read from (empty: not given), so
+    // that a message can show what the file says.
+    std::string widthText;
+    std::string heightText;
 };
 
 // Reads the configuration file: the document's first element is the root; its

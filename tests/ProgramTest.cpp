@@ -126,6 +126,26 @@ TEST_F(ProgramTest, ImpossibleWindowSizesAreRefusedByValue) {
     }
 }
 
+TEST_F(ProgramTest, ConfigValueThatIsNoNumberIsNamedAsWritten) {
+    writeConfig("<config><width>abc</width></config>");
+    const Outcome o = run(dir_, {"--headless", "--frames", "1"});
+    EXPECT_EQ(o.exitCode, 2);
+    EXPECT_NE(o.err.find("config.xml"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("\"abc\""), std::string::npos) << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+}
+
+TEST_F(ProgramTest, UnknownCameraAndUnwritableScreenshotFailTheRun) {
+    writeConfig(smallConfig);
+    const Outcome camera = run(dir_, {"--headless", "--frames", "5", "--camera", "NoSuchCamera"});
+    EXPECT_EQ(camera.exitCode, 2) << camera.err;
+    EXPECT_NE(camera.err.find("\"NoSuchCamera\""), std::string::npos) << camera.err;
+    const Outcome shot =
+        run(dir_, {"--headless", "--frames", "2", "--screenshot", "no/such/folder/shot.png"});
+    EXPECT_EQ(shot.exitCode, 5) << shot.err;
+    EXPECT_NE(shot.err.find("no/such/folder/shot.png"), std::string::npos) << shot.err;
+}
+
 TEST_F(ProgramTest, BadOptionsExitTwoWithOneLine) {
     writeConfig(smallConfig);
     for (const std::vector<std::string>& args :
