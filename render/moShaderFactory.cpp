@@ -1,4 +1,7 @@
 #include "render/moShaderFactory.h"
+#include "core/moDebugLog.h"
+
+#include <algorithm>
 
 #include "core/moEvent.h"
 #include "core/moFramework.h"
@@ -40,7 +43,11 @@ moFragmentHandle moShaderFactory::getFragment(const std::string& fragmentName,
         if (FAILED(moGatherFragmentsFromFile(path, &fragments, &errors))) {
             while (!errors.empty() && errors.back() == '\n')
                 errors.pop_back();
-            moMessageBox(errors, "Gather fragments from file error");
+            // Once per file: every material asking for it again learns nothing new.
+            if (reported_.insert(path).second)
+                moMessageBox(errors, "Gather fragments from file error");
+            else
+                debugLog("Gather fragments from file error: " + path);
             return nullptr;
         }
         if (file == nullptr) {
@@ -64,6 +71,12 @@ void moShaderFactory::link(const char* profile, Cache& cache, const moFragmentHa
     moDevice* device = moActiveDevice();
     if (linker_ == nullptr)
         moCreateFragmentLinker(device, 0, &linker_);
+    if (std::find(handles, handles + count, nullptr) != handles + count) {
+        // A fragment of a file that could not be read (reported then): no
+        // shader, and nothing more to say.
+        debugLog("shader not linked: a fragment of its list is missing");
+        return;
+    }
     if (device == nullptr) {
         errors = "no graphics device";
     } else if (SUCCEEDED(linker_->LinkShader(profile, 0, handles, count, &code, &errors))) {
@@ -82,7 +95,11 @@ void moShaderFactory::link(const char* profile, Cache& cache, const moFragmentHa
     }
     while (!errors.empty() && errors.back() == '\n')
         errors.pop_back();
-    moMessageBox(errors, "shader compilation error");
+    // A broken fragment breaks every list it is in: say each error once.
+    if (reported_.insert(errors).second)
+        moMessageBox(errors, "shader compilation error");
+    else
+        debugLog("shader compilation error (as before)");
 }
 
 void moShaderFactory::linkVertexShader(const moFragmentHandle* handles, std::uint32_t count,
@@ -189,6 +206,7 @@ void moShaderFactory::release(Cache& cache) {
 }
 
 void moShaderFactory::releaseAll() {
+    reported_.clear();
     release(vertexCache_);
     release(pixelCache_);
     for (FragmentFile& file : files_)

@@ -5,6 +5,7 @@
 #include "render/device/moFragmentLinker.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,8 @@ private:
     static void release(Cache& cache);
 
     std::vector<FragmentFile> files_;
+    // Files that could not be gathered and link errors already shown.
+    std::set<std::string> reported_;
     Cache vertexCache_;
     Cache pixelCache_;
     moFragmentLinker* linker_ = nullptr;

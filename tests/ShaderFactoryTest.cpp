@@ -130,20 +130,24 @@ TEST_F(ShaderFactoryTest, AGatheredFileIsReadOnce) {
     EXPECT_TRUE(framework.boxes.empty());
 }
 
-TEST_F(ShaderFactoryTest, MissingFileGivesGatherThenLinkMessage) {
+TEST_F(ShaderFactoryTest, MissingFileIsReportedOnceHoweverOftenItIsAskedFor) {
     moFragmentHandle handle = factory.getFragment("fluidVS", "moVSFluid");
     EXPECT_EQ(handle, nullptr);
     ASSERT_EQ(framework.boxes.size(), 1u);
     EXPECT_EQ(framework.boxes[0].caption, "Gather fragments from file error");
     EXPECT_NE(framework.boxes[0].text.find("effects/moVSFluid.fx"), std::string::npos);
 
+    // Linking a list with the missing fragment gives no shader and no
+    // second message; asking for the file again neither.
     moDeviceShader* shader = nullptr;
     moConstantTable* constants = nullptr;
-    factory.linkVertexShader(&handle, 1, &shader, &constants, false);
+    for (int i = 0; i < 3; ++i) {
+        factory.linkVertexShader(&handle, 1, &shader, &constants, false);
+        EXPECT_EQ(factory.getFragment("fluidVS", "moVSFluid"), nullptr);
+    }
     EXPECT_EQ(shader, nullptr);
     EXPECT_EQ(constants, nullptr);
-    ASSERT_EQ(framework.boxes.size(), 2u);
-    EXPECT_EQ(framework.boxes[1].caption, "shader compilation error");
+    EXPECT_EQ(framework.boxes.size(), 1u);
     EXPECT_EQ(factory.getVertexCacheSize(), 0u);
 }
 
