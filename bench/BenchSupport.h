@@ -1,8 +1,8 @@
 #pragma once
 
 // What the benchmark programs share: a headless window for the device, a
-// framework that hosts it, and a reporter that sets each of our runs against
-// a reference run of the same name.
+// framework that hosts it, side-by-side timing in alternating rounds, and
+// the floors' shader linking.
 #include "app/moWindow.h"
 #include "core/moFramework.h"
 #include "render/device/moConstantTable.h"
@@ -62,39 +62,6 @@ struct BenchFramework : moFramework {
         setFramework(this);
         return made;
     }
-};
-
-// Prints the runs as usual and remembers their (median) times; then prints,
-// for every run named ours/<rest>, the ratio to the run reference/<rest>.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter(std::string ours, std::string reference)
-        : ours_(std::move(ours) + "/"), reference_(std::move(reference) + "/") {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
-                continue;
-            times_[run.run_name.str()] = run.GetAdjustedRealTime();
-        }
-    }
-    void printRatios() const {
-        std::printf("\n%-44s %10s %10s %7s\n", "run", ours_.c_str(), reference_.c_str(), "ratio");
-        for (const auto& [name, time] : times_) {
-            if (name.rfind(ours_, 0) != 0)
-                continue;
-            const std::string rest = name.substr(ours_.size());
-            const auto found = times_.find(reference_ + rest);
-            if (found != times_.end())
-                std::printf("%-44s %10.3f %10.3f %7.3f\n", rest.c_str(), time, found->second,
-                            time / found->second);
-        }
-    }
-
-private:
-    std::string ours_, reference_;
-    std::map<std::string, double> times_;
 };
 
 // Side-by-side timing that a noisy machine cannot tilt: the two sides run

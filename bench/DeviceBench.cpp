@@ -1,6 +1,7 @@
 // The floor for frame budgets: typical passes through the device layer and the
-// same passes in plain OpenGL, in one run, with the ratio of their medians.
-//   device_bench [--benchmark_repetitions=5]
+// same passes in plain OpenGL, alternating in rounds, with the median ratio
+// and its spread.
+//   device_bench
 #include "BenchSupport.h"
 #include "app/moWindow.h"
 #include "render/device/moConstantTable.h"
@@ -273,35 +274,36 @@ const char* pixelFragmentOf(Pass pass) {
     return pass == Pass::taps32 ? "taps32PS" : "texturePS";
 }
 
-void DevicePass(benchmark::State& state, Pass pass) {
-    DeviceScene scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
-                      pixelFragmentOf(pass));
-    scene.frame(pass);
+// Our pass and the plain one alternate in rounds; the line shows our time,
+// the floor's and the median ratio with its spread.
+void Pass_(benchmark::State& state, Pass pass) {
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    DeviceScene ours(w, h, pixelFragmentOf(pass));
+    PlainScene plain(w, h, pass);
+    auto ourFrame = [&] { ours.frame(pass); };
+    auto plainFrame = [&] {
+        plain.frame(pass);
+        glBindProgramPipeline(0);
+        ours.device->invalidateGlState();
+    };
+    ourFrame();
+    plainFrame();
     for (auto _ : state)
-        scene.frame(pass);
-}
-
-void PlainPass(benchmark::State& state, Pass pass) {
-    PlainScene scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), pass);
-    scene.frame(pass);
-    for (auto _ : state)
-        scene.frame(pass);
-    glBindProgramPipeline(0);
-    glUseProgram(0);
+        reportRounds(state, compareInRounds(15, 5, ourFrame, plainFrame));
 }
 
 void sizes(benchmark::internal::Benchmark* b) {
-    b->Args({1024, 768})->Args({640, 360})->Unit(benchmark::kMillisecond)->UseRealTime();
+    b->Args({1024, 768})
+        ->Args({640, 360})
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1);
 }
 
-BENCHMARK_CAPTURE(DevicePass, clear, Pass::clear)->Apply(sizes);
-BENCHMARK_CAPTURE(PlainPass, clear, Pass::clear)->Apply(sizes);
-BENCHMARK_CAPTURE(DevicePass, texturedQuad, Pass::texturedQuad)->Apply(sizes);
-BENCHMARK_CAPTURE(PlainPass, texturedQuad, Pass::texturedQuad)->Apply(sizes);
-BENCHMARK_CAPTURE(DevicePass, taps32, Pass::taps32)->Apply(sizes);
-BENCHMARK_CAPTURE(PlainPass, taps32, Pass::taps32)->Apply(sizes);
-BENCHMARK_CAPTURE(DevicePass, grid100, Pass::grid100)->Apply(sizes);
-BENCHMARK_CAPTURE(PlainPass, grid100, Pass::grid100)->Apply(sizes);
+BENCHMARK_CAPTURE(Pass_, clear, Pass::clear)->Apply(sizes);
+BENCHMARK_CAPTURE(Pass_, texturedQuad, Pass::texturedQuad)->Apply(sizes);
+BENCHMARK_CAPTURE(Pass_, taps32, Pass::taps32)->Apply(sizes);
+BENCHMARK_CAPTURE(Pass_, grid100, Pass::grid100)->Apply(sizes);
 
 } // namespace
 
@@ -311,9 +313,7 @@ int main(int argc, char** argv) {
         return 1;
     window = benchWindow.get();
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter("DevicePass", "PlainPass");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,7 +1,9 @@
 // The scene import against the bare reader: a large generated scene file
 // (250 nodes, 312,500 triangles, 50 animated nodes) read by Assimp alone and
 // imported into an engine scene (reading, conversion, meshes on the device).
-//   import_bench [--benchmark_repetitions=3 --benchmark_report_aggregates_only=true]
+// Each against Assimp alone, alternating in rounds; the demo's own scene
+// file likewise.
+//   import_bench
 #include "BenchSupport.h"
 #include "app/moWindow.h"
 #include "core/moFramework.h"
@@ -89,81 +91,64 @@ void writeScene(const std::string& path) {
         std::fprintf(stderr, "import_bench: %s\n", error.c_str());
 }
 
-void BM_AssimpReadFile(benchmark::State& state) {
-    for (auto _ : state) {
-        Assimp::Importer importer;
-        const aiScene* scene = importer.ReadFile(sceneFile, aiProcess_Triangulate);
-        if (scene == nullptr)
-            state.SkipWithError(importer.GetErrorString());
-        benchmark::DoNotOptimize(scene);
-    }
-}
-BENCHMARK(BM_AssimpReadFile)->Unit(benchmark::kMillisecond);
-
-// Our reader alone: Assimp plus the copy into plain data.
-void BM_ReadPlainData(benchmark::State& state) {
-    for (auto _ : state) {
-        moFbxFile file;
-        std::string error;
-        if (!file.open(sceneFile, error))
-            state.SkipWithError(error.c_str());
-        benchmark::DoNotOptimize(file.getRoot().children.size());
-    }
-}
-BENCHMARK(BM_ReadPlainData)->Unit(benchmark::kMillisecond);
-
-// Imports `file` into a fresh scene per iteration, meshes and textures on
-// the device; `expectedGroups` top-level nodes must come out (0: any).
-void importLoop(benchmark::State& state, const std::string& file, std::size_t expectedGroups) {
-    const auto device = framework.hostDevice(state, window, 64, 64);
-    if (!device)
-        return;
-    for (auto _ : state) {
-        moScene scene;
-        moCmdLoadFBXScene command;
-        command.setFileName(file);
-        command.setScene(&scene);
-        command.execute();
-        device->finish();
-        state.PauseTiming();
-        const std::size_t groups = scene.getRootNode()->getChildren().size();
-        if (groups == 0 || (expectedGroups != 0 && groups != expectedGroups))
-            state.SkipWithError("scene not imported");
-        releaseManagedObjects();
-        state.ResumeTiming();
-    }
-    setFramework(nullptr);
-}
-
-void BM_ImportScene(benchmark::State& state) {
-    importLoop(state, sceneFile, 10);
-}
-BENCHMARK(BM_ImportScene)->Unit(benchmark::kMillisecond);
-
 // The demo's own scene file with its textures, as the program's second
 // frame imports it (run from the source folder, where media/ lies).
 const std::string demoScene = "media/fbx/demoscene.fbx";
 
-void BM_AssimpReadDemoScene(benchmark::State& state) {
-    if (!fs::exists(demoScene)) {
-        state.SkipWithError("no media/fbx/demoscene.fbx: build the scene_file target");
-        return;
-    }
-    for (auto _ : state) {
-        Assimp::Importer importer;
-        benchmark::DoNotOptimize(importer.ReadFile(demoScene, aiProcess_Triangulate));
-    }
+void assimpRead(const std::string& file) {
+    Assimp::Importer importer;
+    benchmark::DoNotOptimize(importer.ReadFile(file, aiProcess_Triangulate));
 }
-BENCHMARK(BM_AssimpReadDemoScene)->Unit(benchmark::kMillisecond);
 
-void BM_ImportDemoScene(benchmark::State& state) {
-    if (!fs::exists(demoScene)) {
-        state.SkipWithError("no media/fbx/demoscene.fbx: build the scene_file target");
+enum class Ours { plainData, wholeImport };
+
+// Ours against Assimp's bare ReadFile of the same file, alternating in
+// rounds: our reader alone (Assimp plus the copy into plain data), or the
+// whole import into a fresh scene with meshes and textures on the device.
+void Import(benchmark::State& state, const std::string* file, Ours what) {
+    if (!fs::exists(*file)) {
+        state.SkipWithError(("no " + *file + " (build the scene_file target)").c_str());
         return;
     }
-    importLoop(state, demoScene, 0);
+    const auto device = framework.hostDevice(state, window, 64, 64);
+    if (!device)
+        return;
+    bool imported = true;
+    auto ours = [&] {
+        if (what == Ours::plainData) {
+            moFbxFile fbx;
+            std::string error;
+            imported &= fbx.open(*file, error);
+            benchmark::DoNotOptimize(fbx.getRoot().children.size());
+            return;
+        }
+        {
+            moScene scene;
+            moCmdLoadFBXScene command;
+            command.setFileName(*file);
+            command.setScene(&scene);
+            command.execute();
+            device->finish();
+            imported &= !scene.getRootNode()->getChildren().empty();
+        }
+        releaseManagedObjects();
+    };
+    auto reference = [&] { assimpRead(*file); };
+    for (auto _ : state)
+        reportRounds(state, compareInRounds(10, 1, ours, reference));
+    if (!imported)
+        state.SkipWithError("scene not imported");
+    setFramework(nullptr);
 }
-BENCHMARK(BM_ImportDemoScene)->Unit(benchmark::kMillisecond);
+
+void rounds(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+}
+
+BENCHMARK_CAPTURE(Import, generated_plainData, &sceneFile, Ours::plainData)->Apply(rounds);
+BENCHMARK_CAPTURE(Import, generated_whole, &sceneFile, Ours::wholeImport)->Apply(rounds);
+BENCHMARK_CAPTURE(Import, demo_plainData, &demoScene, Ours::plainData)->Apply(rounds);
+BENCHMARK_CAPTURE(Import, demo_whole, &demoScene, Ours::wholeImport)->Apply(rounds);
 
 } // namespace
 

@@ -2,7 +2,8 @@
 // joints) dropped onto a slab, and the 488-cube shell released onto its slab.
 // Prints a stability report (fastest body, worst joint separation after 10 s),
 // then benchmarks one step through the engine's layer and one step of the bare
-// library loop on a copy with the same bodies; the ratio is printed.
+// library loop on a copy with the same bodies, alternating in rounds; the
+// median ratio and its spread are printed.
 #include "BenchSupport.h"
 #include "core/moGlobals.h"
 #include "core/moManager.h"
@@ -176,25 +177,28 @@ Part& keep(std::unique_ptr<Part> part) {
     return *parts.back();
 }
 
-void LayerStep(benchmark::State& state, std::unique_ptr<Part> (*make)()) {
-    Part* part = &keep(make());
-    settle(*part);
+// A step through our layer and a bare Bullet step of a second, identical
+// part, alternating in rounds.
+void Step(benchmark::State& state, std::unique_ptr<Part> (*make)()) {
+    Part* layer = &keep(make());
+    Part* bare = &keep(make());
+    settle(*layer);
+    settle(*bare);
+    btDiscreteDynamicsWorld& world = bare->physics->getWorld()->native();
+    auto ours = [&] { layer->frame(); };
+    auto bullet = [&] { world.stepSimulation(step, 0, step); };
     for (auto _ : state)
-        part->frame();
+        reportRounds(state, compareInRounds(15, 20, ours, bullet));
 }
 
-void BareStep(benchmark::State& state, std::unique_ptr<Part> (*make)()) {
-    Part* part = &keep(make());
-    settle(*part);
-    btDiscreteDynamicsWorld& world = part->physics->getWorld()->native();
-    for (auto _ : state)
-        world.stepSimulation(step, 0, step);
-}
-
-BENCHMARK_CAPTURE(LayerStep, octopi, octopusPart)->Unit(benchmark::kMillisecond)->Iterations(300);
-BENCHMARK_CAPTURE(BareStep, octopi, octopusPart)->Unit(benchmark::kMillisecond)->Iterations(300);
-BENCHMARK_CAPTURE(LayerStep, cubes, cubePart)->Unit(benchmark::kMillisecond)->Iterations(300);
-BENCHMARK_CAPTURE(BareStep, cubes, cubePart)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK_CAPTURE(Step, octopi, octopusPart)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Step, cubes, cubePart)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
 
 } // namespace
 
@@ -202,9 +206,7 @@ int main(int argc, char** argv) {
     stabilityReport("five octopi", keep(octopusPart()));
     stabilityReport("488 cubes", keep(cubePart()));
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter("LayerStep", "BareStep");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
 }
