@@ -44,7 +44,8 @@ void moASchema::setRenderTarget(moDeviceSurface* surface, bool saveTarget) {
 }
 
 bool moASchema::isExcluded(const moNode* node) const {
-    return std::find(excluded_.begin(), excluded_.end(), node) != excluded_.end();
+    return std::find(excluded_.begin(), excluded_.end(), node) != excluded_.end() ||
+           (exclusionOwner_ != nullptr && exclusionOwner_->isExcluded(node));
 }
 
 void moASchema::queueMaterial(moAMaterial* material) {

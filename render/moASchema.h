@@ -57,7 +57,11 @@ public:
     void setSkipRequeue() { skipRequeue_ = true; }
     void addExcludedNode(moNode* node) { excluded_.push_back(node); }
     void clearExcludedNodes() { excluded_.clear(); }
+    // Excluded here, or by the schema this one draws a part of.
     bool isExcluded(const moNode* node) const;
+    // A pass drawn on behalf of another (a cube map's faces) leaves out what
+    // that one excludes.
+    void shareExclusionsOf(const moASchema* owner) { exclusionOwner_ = owner; }
     void queueMaterial(moAMaterial* material);
     void queueCommand(moACommand* command);
     const std::vector<std::unique_ptr<moSchemaBatch>>& getBatches() const { return batches_; }
@@ -84,6 +88,7 @@ protected:
     moDeviceSurface* target_ = nullptr;
     int passLevel_ = -1;
     std::vector<moNode*> excluded_;
+    const moASchema* exclusionOwner_ = nullptr;
     moCommandQueue* queue_ = nullptr;
     std::uint32_t clearColor_ = 0;
     bool skipRequeue_ = false;

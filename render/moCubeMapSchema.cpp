@@ -14,6 +14,7 @@ moCubeMapSchema::moCubeMapSchema() {
         transformations_[i].inverted = true;
         faces_[i].setCamera(&cameras_[i]);
         faces_[i].setQueue(&queue_);
+        faces_[i].shareExclusionsOf(this);
     }
     saveTarget_ = true;
 }

@@ -6,6 +6,7 @@
 #include "geometry/moRenderableMesh.h"
 #include "render/device/moDeviceSurface.h"
 #include "render/moAMaterial.h"
+#include "render/moCubeMapSchema.h"
 #include "render/moMaterialDepthMotion.h"
 #include "render/moMaterialMarble.h"
 #include "render/moMaterialMicroscopy.h"
@@ -21,10 +22,13 @@
 #include "scene/moLookAtTransformation.h"
 #include "scene/moNoFrustumCulling.h"
 #include "scene/moScene.h"
+#include "scene/moStdTransformation.h"
 #include "support/DeviceFixture.h"
 #include "support/LogCapture.h"
 #include "support/RecordingFramework.h"
 #include "support/SceneFrames.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -121,6 +125,32 @@ TEST_F(SchemaTest, BatchesPerMaterialInVisibleOrderWithExclusions) {
     EXPECT_EQ(a.getNodeList(), nullptr);
     frame(); // the level-0 schema re-queues itself, the level-1 one does not
     EXPECT_EQ(a.executions, 3);
+}
+
+TEST_F(SchemaTest, CubeMapFacesLeaveOutTheNodesTheCubeMapExcludes) {
+    // What each of the six face passes draws: the node the cube map belongs
+    // to is left out of all of them, the other one drawn in all six.
+    RecordingMaterial material;
+    Leaf self, other;
+    add(self, &material);
+    add(other, &material);
+    moStdTransformation centre;
+    self.setTransformation(&centre);
+    centre.update();
+    moCubeMapSchema cube;
+    cube.setCenterTransformation(&centre);
+    cube.addExcludedNode(&self);
+    use(cube, 0);
+    frame();
+    EXPECT_EQ(material.executions, 6);
+    EXPECT_EQ(std::count(material.drawn.begin(), material.drawn.end(), &other), 6);
+    EXPECT_EQ(std::count(material.drawn.begin(), material.drawn.end(), &self), 0);
+    // Clearing the cube map's list lets the faces draw it again.
+    cube.clearExcludedNodes();
+    material.drawn.clear();
+    cube.execute();
+    cube.executeQueue();
+    EXPECT_EQ(std::count(material.drawn.begin(), material.drawn.end(), &self), 6);
 }
 
 TEST_F(SchemaTest, StencilKeepsThePassInsideTheLetterboxBand) {
