@@ -33,6 +33,14 @@ moResourceStore::Entry* moResourceStore::entryFor(std::string_view key) {
     return nullptr;
 }
 
+bool moResourceStore::contains(std::string_view key) const {
+    for (const Entry& entry : entries_) {
+        if (entry.key == key)
+            return true;
+    }
+    return false;
+}
+
 void* moResourceStore::find(std::string_view key) {
     Entry* entry = entryFor(key);
     if (entry == nullptr)

@@ -32,6 +32,8 @@ public:
     void cleanUpMemory();
 
     std::size_t size() const { return entries_.size(); }
+    // Whether an object is stored under exactly this key (no hand-out counted).
+    bool contains(std::string_view key) const;
     const std::vector<Entry>& getEntries() const { return entries_; }
     // The listener registered with the manager for this store.
     const moIManagerListener* getListener() const { return &listener_; }

@@ -147,7 +147,11 @@ void moConvertFbxMesh(const moFbxNode& node, moRenderableMesh* target) {
             }
         }
     }
-    moMesh* mesh = meshManager.__newManagedObject(node.name, new moMesh());
+    // The name finds the first mesh of that name; a later node of the same
+    // name (or none) gets a mesh of its own instead of rebuilding that one.
+    moMesh* mesh = meshManager.contains(node.name)
+                       ? meshManager.manageObject(new moMesh())
+                       : meshManager.__newManagedObject(node.name, new moMesh());
     mesh->createMesh(vertices, indices);
     target->setMesh(mesh);
     target->setMaterial(material);

@@ -274,6 +274,32 @@ TEST_F(ImportTest, MeshesShareVerticesPerControlPointAndName) {
               dynamic_cast<moRenderableMesh*>(child(scene.getRootNode(), "box"))->getMesh());
 }
 
+TEST_F(ImportTest, SameNamedOrNamelessMeshesKeepTheirOwnGeometry) {
+    // Files from common tools repeat names or leave them empty.
+    FbxSceneData data;
+    for (const char* name : {"twin", "twin", "", ""}) {
+        FbxModelData m = model(name, FbxModelData::Kind::mesh);
+        m.mesh = fbxCube(0.5 + 0.5 * static_cast<double>(data.models.size()));
+        data.models.push_back(m);
+    }
+    load(write(data, "twins.fbx"));
+    std::vector<moMesh*> meshes;
+    for (moNode* node : scene.getRootNode()->getChildren()) {
+        if (auto* renderable = dynamic_cast<moRenderableMesh*>(node))
+            meshes.push_back(renderable->getMesh());
+    }
+    ASSERT_EQ(meshes.size(), 4u);
+    for (std::size_t i = 0; i < meshes.size(); ++i) {
+        ASSERT_NE(meshes[i], nullptr);
+        // Each keeps the cube it was given: half-size 0.5, 1, 1.5, 2.
+        EXPECT_FLOAT_EQ(meshes[i]->getBoundsMax().x, 0.5f + 0.5f * static_cast<float>(i)) << i;
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_NE(meshes[i], meshes[j]) << i << " " << j;
+    }
+    // The name finds the first of its meshes.
+    EXPECT_EQ(meshManager.getManagedObject("twin"), meshes[0]);
+}
+
 TEST_F(ImportTest, TangentSpaceMaterialsGetTangentFrames) {
     FbxSceneData data;
     data.materials.push_back({"normalmicroscope skin", "t/skin.png", "t/skin_n.png", ""});
