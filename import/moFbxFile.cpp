@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 namespace {
@@ -54,8 +55,9 @@ struct PointHash {
     }
 };
 
-moFbxMesh convertMesh(const aiScene* scene, const aiMesh* mesh) {
+moFbxMesh convertMesh(const aiScene* scene, const aiMesh* mesh, const std::string& folder) {
     moFbxMesh out;
+    out.sceneFolder = folder;
     // Control points by position: an open-addressing table of indices into
     // out.controlPoints, at most half full.
     std::size_t slots = 16;
@@ -107,7 +109,7 @@ moFbxMesh convertMesh(const aiScene* scene, const aiMesh* mesh) {
 }
 
 void convertNode(const aiScene* scene, const aiNode* in, moFbxNode& out,
-                 std::map<std::string, moFbxNode*>& byName) {
+                 std::map<std::string, moFbxNode*>& byName, const std::string& folder) {
     out.name = in->mName.C_Str();
     byName[out.name] = &out;
     aiVector3D scaling, position;
@@ -129,12 +131,12 @@ void convertNode(const aiScene* scene, const aiNode* in, moFbxNode& out,
         out.kind = moFbxNode::Kind::mesh;
         for (unsigned i = 0; i < in->mNumMeshes; ++i) {
             if (in->mMeshes[i] < scene->mNumMeshes)
-                out.meshes.push_back(convertMesh(scene, scene->mMeshes[in->mMeshes[i]]));
+                out.meshes.push_back(convertMesh(scene, scene->mMeshes[in->mMeshes[i]], folder));
         }
     }
     for (unsigned i = 0; i < in->mNumChildren; ++i) {
         out.children.push_back(std::make_unique<moFbxNode>());
-        convertNode(scene, in->mChildren[i], *out.children.back(), byName);
+        convertNode(scene, in->mChildren[i], *out.children.back(), byName, folder);
     }
 }
 
@@ -214,7 +216,8 @@ bool moFbxFile::open(const std::string& path, std::string& error) {
     // the file's top-level nodes.
     for (unsigned i = 0; i < scene->mRootNode->mNumChildren; ++i) {
         root.children.push_back(std::make_unique<moFbxNode>());
-        convertNode(scene, scene->mRootNode->mChildren[i], *root.children.back(), byName);
+        convertNode(scene, scene->mRootNode->mChildren[i], *root.children.back(), byName,
+                    std::filesystem::path(path).parent_path().string());
     }
     std::vector<std::string> takes;
     for (unsigned a = 0; a < scene->mNumAnimations; ++a) {

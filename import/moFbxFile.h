@@ -25,6 +25,7 @@ struct moFbxMesh {
     std::vector<std::array<double, 2>> cornerUVs; // empty when there are none
     std::string materialName;
     std::string diffuseFile, bumpFile, transparentFile; // as written in the file
+    std::string sceneFolder;                            // the folder of the scene file
     bool hasMaterial = false;
 };
 

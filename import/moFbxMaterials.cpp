@@ -10,6 +10,8 @@
 #include "render/moMaterialParallax.h"
 #include "render/moMaterialTexture.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 
@@ -19,14 +21,34 @@ namespace {
 
 constexpr const char* noNormalMap = "media/textures/noNormalMap.jpg";
 
-// The file as written, or empty (with a message) when it must not be opened.
-std::string checkedFile(const std::string& file) {
-    if (file.empty())
-        return file;
+// The file to load for a texture as written in a scene file: the path when
+// it is safe; for an absolute or escaping one (as tools on Windows write
+// them: drive letters, backslashes, "..\\"), the file of the same base name
+// next to the scene file or in media/textures/; otherwise empty, with one
+// line saying why.
+std::string checkedFile(const std::string& written, const std::string& sceneFolder) {
+    if (written.empty())
+        return written;
+    std::string file = written;
+    std::replace(file.begin(), file.end(), '\\', '/');
     std::string reason;
     if (moIsSafeTexturePath(file, reason))
         return file;
-    std::fprintf(stderr, "morrowlight: texture \"%s\" refused: %s\n", file.c_str(), reason.c_str());
+    const std::string base = file.substr(file.find_last_of('/') + 1);
+    std::string ignored;
+    if (!base.empty() && base != ".." && moIsSafeTexturePath(base, ignored)) {
+        for (const std::filesystem::path& folder :
+             {std::filesystem::path(sceneFolder), std::filesystem::path("media/textures")}) {
+            const std::filesystem::path candidate = folder / base;
+            std::error_code error;
+            if (std::filesystem::is_regular_file(candidate, error))
+                return candidate.string();
+        }
+    }
+    std::fprintf(stderr,
+                 "morrowlight: texture \"%s\" refused: %s, and no %s beside the scene file or in "
+                 "media/textures/\n",
+                 written.c_str(), reason.c_str(), base.empty() ? "file" : base.c_str());
     return {};
 }
 
@@ -47,8 +69,14 @@ bool moIsSafeTexturePath(const std::string& path, std::string& reason) {
             return false;
         }
     }
-    const std::filesystem::path p(path);
-    if (p.is_absolute() || path.front() == '/' || path.front() == '\\') {
+    // Backslashes separate folders too, and a drive letter makes a path
+    // absolute, whatever system wrote it.
+    std::string slashed = path;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    const bool drive = slashed.size() >= 2 && slashed[1] == ':' &&
+                       std::isalpha(static_cast<unsigned char>(slashed[0]));
+    const std::filesystem::path p(slashed);
+    if (p.is_absolute() || slashed.front() == '/' || drive) {
         reason = "absolute path";
         return false;
     }
@@ -62,11 +90,11 @@ bool moIsSafeTexturePath(const std::string& path, std::string& reason) {
 }
 
 moAMaterial* createMaterial(const moFbxMesh& mesh) {
-    const std::string diffuse = checkedFile(mesh.diffuseFile);
-    std::string normalMap = checkedFile(mesh.bumpFile);
+    const std::string diffuse = checkedFile(mesh.diffuseFile, mesh.sceneFolder);
+    std::string normalMap = checkedFile(mesh.bumpFile, mesh.sceneFolder);
     if (normalMap.empty())
         normalMap = noNormalMap;
-    const std::string heightMap = checkedFile(mesh.transparentFile);
+    const std::string heightMap = checkedFile(mesh.transparentFile, mesh.sceneFolder);
     const std::string& name = mesh.materialName;
     const bool hasDiffuse = !diffuse.empty();
 

@@ -74,6 +74,13 @@ void moComputeTangentFrame(const moVertex* a, const moVertex* b, const moVertex*
 void moConvertFbxMesh(const moFbxNode& node, moRenderableMesh* target) {
     if (node.meshes.empty())
         return;
+    // The reader splits a mesh with several materials into parts; the node
+    // draws the first.
+    if (node.meshes.size() > 1)
+        std::fprintf(stderr,
+                     "morrowlight: mesh \"%s\" has %zu parts (one per material); only the first "
+                     "is drawn\n",
+                     node.name.c_str(), node.meshes.size());
     const moFbxMesh& data = node.meshes.front();
     moAMaterial* material = createMaterial(data);
     const bool tangents = material != nullptr && material->needsTangentSpace();

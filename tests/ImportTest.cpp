@@ -14,12 +14,14 @@
 #include "import/moFbxMeshConversion.h"
 #include "math/moAnimationCurve.h"
 #include "render/device/moDeviceMesh.h"
+#include "render/device/moImageFile.h"
 #include "render/moMaterialMarble.h"
 #include "render/moMaterialMicroscopy.h"
 #include "render/moMaterialNo.h"
 #include "render/moMaterialNormalMicroscopy.h"
 #include "render/moMaterialParallax.h"
 #include "render/moMaterialTexture.h"
+#include "render/moTexture.h"
 #include "scene/moAnimatedLookAtTransformation.h"
 #include "scene/moAnimatedTransformation.h"
 #include "scene/moCamera.h"
@@ -377,6 +379,56 @@ TEST_F(ImportTest, MaterialsChosenByNameWords) {
     EXPECT_EQ(createMaterial(again), materialManager.getManagedObject("wood"));
     EXPECT_EQ(materialManager.getManagedObject("NoMaterial"), createMaterial(moFbxMesh{}));
     EXPECT_EQ(parallaxMaterials.size(), 2u);
+}
+
+TEST_F(ImportTest, TexturePathsInWindowsFormAreCheckedAndFoundBesideTheScene) {
+    struct PathCase {
+        const char* path;
+        bool safe;
+    };
+    for (const PathCase c : {PathCase{"textures\\sub\\x.png", true},
+                             {"C:/art/x.png", false},
+                             {"C:\\art\\x.png", false},
+                             {"d:x.png", false},
+                             {"a\\..\\..\\x.png", false},
+                             {"\\\\server\\share\\x.png", false}}) {
+        std::string reason;
+        EXPECT_EQ(moIsSafeTexturePath(c.path, reason), c.safe) << c.path;
+    }
+    // A texture written with a path of the machine the scene was made on is
+    // looked for by its name beside the scene file.
+    moWritePng((dir / "bricks.png").string(), 2, 2, std::vector<std::uint8_t>(16, 200));
+    struct Case {
+        const char* material;
+        const char* diffuse;
+        bool found;
+    };
+    for (const Case c : {Case{"drive", "C:\\art\\bricks.png", true},
+                         {"up", "..\\..\\bricks.png", true},
+                         {"share", "\\\\server\\share\\bricks.png", true},
+                         {"gone", "C:\\art\\missing.png", false}}) {
+        moFbxMesh mesh;
+        mesh.materialName = c.material;
+        mesh.hasMaterial = true;
+        mesh.diffuseFile = c.diffuse;
+        mesh.sceneFolder = dir.string();
+        testing::internal::CaptureStderr();
+        moAMaterial* material = createMaterial(mesh);
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_NE(material, nullptr);
+        if (c.found) {
+            EXPECT_EQ(material->getType()->getName(), "moMaterialTexture") << c.diffuse;
+            auto* textured = static_cast<moMaterialTexture*>(material);
+            ASSERT_NE(textured->getTexture(), nullptr);
+            EXPECT_NE(textured->getTexture()->getTexture(), nullptr) << c.diffuse;
+            EXPECT_TRUE(err.empty()) << err;
+        } else {
+            EXPECT_EQ(material->getType()->getName(), "moMaterialNo");
+            EXPECT_NE(err.find("missing.png"), std::string::npos) << err;
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        }
+    }
+    EXPECT_TRUE(framework.boxes.empty()) << framework.boxes[0].text;
 }
 
 TEST_F(ImportTest, BadFilesLeaveTheSceneAsItWas) {
