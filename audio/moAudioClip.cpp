@@ -4,31 +4,13 @@
 #include <stb_vorbis.h>
 
 #include "core/moFileRead.h"
+#include "core/moUserMessage.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
-
-std::shared_ptr<moAudioClip> fromPcm(const short* pcm, int frames, int channels, int sampleRate) {
-    auto clip = std::make_shared<moAudioClip>();
-    const double step = static_cast<double>(sampleRate) / moAudioClip::rate;
-    const auto outFrames = static_cast<std::size_t>(frames / step);
-    clip->samples.resize(outFrames * 2);
-    auto sample = [&](int frame, int channel) {
-        return static_cast<float>(pcm[frame * channels + (channels == 1 ? 0 : channel)]) / 32768.0f;
-    };
-    for (std::size_t i = 0; i < outFrames; ++i) {
-        const double at = static_cast<double>(i) * step;
-        const int a = static_cast<int>(at);
-        const int b = a + 1 < frames ? a + 1 : a;
-        const float t = static_cast<float>(at - a);
-        for (int c = 0; c < 2; ++c)
-            clip->samples[i * 2 + static_cast<std::size_t>(c)] =
-                sample(a, c) + (sample(b, c) - sample(a, c)) * t;
-    }
-    return clip;
-}
 
 // The granule position (samples up to its end) of the last Ogg page in the
 // data: the stream's length as written; 0 when there is none.
@@ -46,44 +28,65 @@ std::uint64_t lastGranule(const unsigned char* data, int size) {
     return 0;
 }
 
+// Source frames per output frame, and the output length of `frames` source
+// frames: how the linear resampling steps.
+double stepOf(int sourceRate) {
+    return static_cast<double>(sourceRate) / moAudioClip::rate;
+}
+std::size_t outputFrames(std::uint64_t frames, int sourceRate) {
+    return static_cast<std::size_t>(static_cast<double>(frames) / stepOf(sourceRate));
+}
+
+constexpr std::size_t blockFrames = 4096;
+
 } // namespace
 
-std::shared_ptr<const moAudioClip> moAudioClip::decodeOgg(const unsigned char* data, int size,
-                                                          std::string& reason) {
+std::shared_ptr<const moAudioClip> moAudioClip::openOgg(std::vector<unsigned char> bytes,
+                                                        const std::string& name,
+                                                        std::string& reason) {
     int error = 0;
-    stb_vorbis* vorbis = stb_vorbis_open_memory(data, size, &error, nullptr);
+    stb_vorbis* vorbis =
+        stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &error, nullptr);
     if (vorbis == nullptr) {
         reason = "not an Ogg Vorbis stream it can decode";
         return nullptr;
     }
     const stb_vorbis_info info = stb_vorbis_get_info(vorbis);
-    const int channels = info.channels;
-    const int sampleRate = static_cast<int>(info.sample_rate);
-    if (channels < 1 || sampleRate <= 0) {
-        stb_vorbis_close(vorbis);
+    stb_vorbis_close(vorbis);
+    if (info.channels < 1 || info.sample_rate == 0) {
         reason = "not an Ogg Vorbis stream it can decode";
         return nullptr;
     }
-    // The length the stream's last page declares; the decoder stops early
-    // at data it cannot decode.
-    const std::uint64_t declared = lastGranule(data, size);
-    std::vector<short> pcm;
-    std::vector<short> block(static_cast<std::size_t>(4096 * channels));
-    for (;;) {
-        const int frames = stb_vorbis_get_samples_short_interleaved(vorbis, channels, block.data(),
-                                                                    static_cast<int>(block.size()));
-        if (frames <= 0)
-            break;
-        pcm.insert(pcm.end(), block.begin(), block.begin() + frames * channels);
+    auto clip = std::make_shared<moAudioClip>();
+    clip->channels = info.channels;
+    clip->sourceRate = static_cast<int>(info.sample_rate);
+    clip->streamFrames =
+        outputFrames(lastGranule(bytes.data(), static_cast<int>(bytes.size())), clip->sourceRate);
+    clip->name = name;
+    clip->encoded = std::move(bytes);
+    if (clip->streamFrames == 0) {
+        reason = "an Ogg Vorbis stream without length";
+        return nullptr;
     }
-    stb_vorbis_close(vorbis);
-    const int frames = static_cast<int>(pcm.size()) / channels;
-    auto clip = fromPcm(pcm.data(), frames, channels, sampleRate);
-    // An intact stream decodes to exactly its declared length.
-    if (declared > 0 && static_cast<std::uint64_t>(frames) + 1024u < declared) {
-        auto seconds = [sampleRate](double n) { return std::to_string(n / sampleRate); };
-        clip->damage = "corrupt data: it decodes for " + seconds(frames) + " s of " +
-                       seconds(static_cast<double>(declared)) + " s";
+    return clip;
+}
+
+std::shared_ptr<const moAudioClip> moAudioClip::decodeOgg(const unsigned char* data, int size,
+                                                          std::string& reason) {
+    std::shared_ptr<const moAudioClip> stream =
+        openOgg(std::vector<unsigned char>(data, data + size), "", reason);
+    if (stream == nullptr)
+        return nullptr;
+    auto clip = std::make_shared<moAudioClip>();
+    clip->samples.resize(stream->frames() * 2);
+    moAudioStream reader(stream);
+    reader.quiet = true;
+    const std::size_t got = reader.read(clip->samples.data(), stream->frames());
+    clip->samples.resize(got * 2);
+    if (got < stream->frames()) {
+        const auto seconds = [](std::size_t n) { return std::to_string(double(n) / rate); };
+        clip->damage = "corrupt data: it decodes for " + seconds(got) + " s of " +
+                       seconds(stream->frames()) + " s";
     }
     return clip;
 }
@@ -95,8 +98,91 @@ std::shared_ptr<const moAudioClip> moAudioClip::loadOgg(const std::string& path,
         reason = path + ": " + reason;
         return nullptr;
     }
-    auto clip = decodeOgg(bytes.data(), static_cast<int>(bytes.size()), reason);
+    auto clip = openOgg(std::move(bytes), path, reason);
     if (clip == nullptr)
         reason = path + ": " + reason;
     return clip;
+}
+
+moAudioStream::moAudioStream(std::shared_ptr<const moAudioClip> clip) : clip_(std::move(clip)) {
+    if (clip_->isStream()) {
+        int error = 0;
+        decoder_ = stb_vorbis_open_memory(clip_->encoded.data(),
+                                          static_cast<int>(clip_->encoded.size()), &error, nullptr);
+        block_.resize(blockFrames * static_cast<std::size_t>(clip_->channels));
+        window_.reserve((2 * blockFrames + 4) * static_cast<std::size_t>(clip_->channels));
+        decoderDone_ = decoder_ == nullptr;
+    }
+}
+
+moAudioStream::~moAudioStream() {
+    if (decoder_ != nullptr)
+        stb_vorbis_close(decoder_);
+}
+
+bool moAudioStream::ensure(std::size_t frame) {
+    const auto channels = static_cast<std::size_t>(clip_->channels);
+    // Keep the window from the frame before on; decode until the frame after
+    // it is there (or the stream ends).
+    while (!decoderDone_ && decodedFrames_ <= frame + 1) {
+        if (frame > windowStart_ + 1) {
+            const std::size_t drop =
+                std::min(frame - 1 - windowStart_, decodedFrames_ - windowStart_);
+            window_.erase(window_.begin(), window_.begin() + static_cast<long>(drop * channels));
+            windowStart_ += drop;
+        }
+        const int got = stb_vorbis_get_samples_short_interleaved(
+            decoder_, clip_->channels, block_.data(), static_cast<int>(block_.size()));
+        if (got <= 0) {
+            decoderDone_ = true;
+            break;
+        }
+        window_.insert(window_.end(), block_.begin(),
+                       block_.begin() +
+                           static_cast<long>(static_cast<std::size_t>(got) * channels));
+        decodedFrames_ += static_cast<std::size_t>(got);
+    }
+    return frame < decodedFrames_;
+}
+
+float moAudioStream::source(std::size_t frame, int channel) const {
+    const auto channels = static_cast<std::size_t>(clip_->channels);
+    const std::size_t index = (frame - windowStart_) * channels +
+                              (channels == 1 ? 0u : static_cast<std::size_t>(channel));
+    return static_cast<float>(window_[index]) / 32768.0f;
+}
+
+std::size_t moAudioStream::read(float* out, std::size_t frames) {
+    const std::size_t total = clip_->frames();
+    const std::size_t n = std::min(frames, total - std::min(position_, total));
+    if (!clip_->isStream()) {
+        std::copy_n(clip_->samples.data() + position_ * 2, n * 2, out);
+        position_ += n;
+        finished_ = position_ >= total;
+        return n;
+    }
+    const double step = stepOf(clip_->sourceRate);
+    std::size_t written = 0;
+    for (; written < n; ++written) {
+        const double at = static_cast<double>(position_) * step;
+        const auto a = static_cast<std::size_t>(at);
+        if (!ensure(a)) {
+            // The data ended before the length the stream declares.
+            if (!finished_ && !quiet)
+                moTellUser(clip_->name + ": corrupt data: it decodes for " +
+                           std::to_string(double(position_) / moAudioClip::rate) + " s of " +
+                           std::to_string(double(total) / moAudioClip::rate) + " s");
+            finished_ = true;
+            return written;
+        }
+        const std::size_t b = a + 1 < decodedFrames_ ? a + 1 : a;
+        const float t = static_cast<float>(at - static_cast<double>(a));
+        for (int c = 0; c < 2; ++c) {
+            const float sa = source(a, c), sb = source(b, c);
+            out[written * 2 + static_cast<std::size_t>(c)] = sa + (sb - sa) * t;
+        }
+        ++position_;
+    }
+    finished_ = position_ >= total;
+    return written;
 }

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 moMixer::VoiceId moMixer::play(std::shared_ptr<const moAudioClip> clip, float gain) {
+    // The stream (and its decoder) is made here, not on the audio thread.
+    auto stream = std::make_unique<moAudioStream>(std::move(clip));
     std::lock_guard lock(mutex_);
     const VoiceId id = nextId_++;
-    voices_.push_back(Voice{id, std::move(clip), 0, gain, 0, 0});
+    voices_.push_back(Voice{id, std::move(stream), gain, 0, 0});
     return id;
 }
 
@@ -39,26 +41,35 @@ std::size_t moMixer::voiceCount() const {
 void moMixer::mix(float* out, std::size_t frames) {
     std::fill(out, out + frames * 2, 0.0f);
     std::lock_guard lock(mutex_);
+    constexpr std::size_t chunk = 1024;
+    float in[chunk * 2];
     for (Voice& v : voices_) {
-        const std::size_t available = v.clip->frames() - std::min(v.position, v.clip->frames());
-        std::size_t n = std::min(frames, available);
-        if (v.fadeTotal != 0)
-            n = std::min(n, v.fadeLeft);
-        const float* in = v.clip->samples.data() + v.position * 2;
-        for (std::size_t i = 0; i < n; ++i) {
-            float g = v.gain;
+        std::size_t done = 0;
+        while (done < frames) {
+            std::size_t want = std::min(chunk, frames - done);
             if (v.fadeTotal != 0)
-                g *= static_cast<float>(v.fadeLeft - i) / static_cast<float>(v.fadeTotal);
-            out[i * 2] += in[i * 2] * g;
-            out[i * 2 + 1] += in[i * 2 + 1] * g;
+                want = std::min(want, v.fadeLeft);
+            if (want == 0)
+                break;
+            const std::size_t n = v.stream->read(in, want);
+            float* to = out + done * 2;
+            for (std::size_t i = 0; i < n; ++i) {
+                float g = v.gain;
+                if (v.fadeTotal != 0)
+                    g *= static_cast<float>(v.fadeLeft - i) / static_cast<float>(v.fadeTotal);
+                to[i * 2] += in[i * 2] * g;
+                to[i * 2 + 1] += in[i * 2 + 1] * g;
+            }
+            done += n;
+            if (v.fadeTotal != 0)
+                v.fadeLeft -= n;
+            if (n < want)
+                break; // the clip's end
         }
-        v.position += n;
-        if (v.fadeTotal != 0)
-            v.fadeLeft -= n;
     }
     voices_.erase(std::remove_if(voices_.begin(), voices_.end(),
                                  [](const Voice& v) {
-                                     return v.position >= v.clip->frames() ||
+                                     return v.stream->finished() ||
                                             (v.fadeTotal != 0 && v.fadeLeft == 0);
                                  }),
                   voices_.end());

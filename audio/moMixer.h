@@ -27,8 +27,7 @@ public:
 private:
     struct Voice {
         VoiceId id;
-        std::shared_ptr<const moAudioClip> clip;
-        std::size_t position; // frames played
+        std::unique_ptr<moAudioStream> stream; // reads the clip from its start
         float gain;
         std::size_t fadeLeft; // frames of fade-out left; 0: none
         std::size_t fadeTotal;

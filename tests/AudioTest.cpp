@@ -230,6 +230,21 @@ TEST(AudioClip, RefusesWhatIsNoFileAndSaysWhereDecodingStops) {
     ASSERT_NE(damaged, nullptr);
     EXPECT_LT(damaged->frames(), whole->frames());
     EXPECT_NE(damaged->damage.find("corrupt data"), std::string::npos) << damaged->damage;
+    // Streamed, as the music plays: the user hears that part and reads one
+    // line saying where it broke off.
+    const auto streamed = moAudioClip::openOgg(
+        std::vector<unsigned char>(bytes.begin(), bytes.end()), "broken.ogg", reason);
+    ASSERT_NE(streamed, nullptr) << reason;
+    moMixer mixer;
+    mixer.play(streamed);
+    std::vector<float> out(whole->frames() * 2 + 2000);
+    testing::internal::CaptureStderr();
+    for (std::size_t done = 0; done < out.size() / 2; done += 700)
+        mixer.mix(out.data() + done * 2, std::min<std::size_t>(700, out.size() / 2 - done));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("broken.ogg: corrupt data"), std::string::npos) << err;
+    EXPECT_EQ(mixer.voiceCount(), 0u);
     fs::remove_all(dir);
 }
 
