@@ -7,7 +7,7 @@
 #include "geometry/moMesh.h"
 #include "render/device/moConstantTable.h"
 #include "render/device/moDevice.h"
-#include "render/moOverlayQuad.h"
+#include "render/moOverlayPass.h"
 #include "render/moShaderFactory.h"
 #include "scene/moScene.h"
 

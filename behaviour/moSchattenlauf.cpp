@@ -12,7 +12,7 @@
 #include "render/device/moDeviceSurface.h"
 #include "render/device/moDeviceTexture.h"
 #include "render/moMaterialParallax.h"
-#include "render/moOverlayQuad.h"
+#include "render/moOverlayPass.h"
 #include "render/moShaderFactory.h"
 #include "render/moTexture.h"
 #include "scene/moARenderableNode.h"
@@ -63,44 +63,20 @@ void moSchattenlauf::handleEvent(moManagerEvent* event) {
 void moSchattenlauf::execute() {
     moDevice* device = moActiveDevice();
     if (target_ != nullptr && device != nullptr) {
-        device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
-        device->SetRenderState(D3DRS_ZWRITEENABLE, 0);
-        moDeviceSurface* kept = nullptr;
-        device->GetRenderTarget(0, &kept);
-        device->SetVertexShader(vertexShader_);
-        device->SetPixelShader(pixelShader_);
-        device->SetRenderTarget(0, target_);
-        device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
-        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
-        std::uint32_t stage = moConstantTable::noSampler;
-        if (pixelConstants_ != nullptr)
-            stage = pixelConstants_->GetSamplerIndex("tex");
-        if (stage != moConstantTable::noSampler) {
-            device->SetSamplerState(stage, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
-            device->SetSamplerState(stage, D3DSAMP_MINFILTER, D3DTEXF_POINT);
-            device->SetSamplerState(stage, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
-            device->SetTexture(stage, noise_->getTexture());
-        }
+        moHeightMapPass pass;
+        pass.begin(device, vertexShader_, pixelShader_, pixelConstants_, target_);
+        pass.setTexture(device, noise_->getTexture());
         transform_->setIdentity();
         if (vertexConstants_ != nullptr)
             vertexConstants_->SetMatrix("transMat", &transform_->matrix);
         noiseQuad_->draw();
-        if (stage != moConstantTable::noSampler)
-            device->SetTexture(stage, title_->getTexture());
+        pass.setTexture(device, title_->getTexture());
         transform_->setIdentity();
         transform_->translate(0.2f * time_ - 2.0f, 0.0f, 0.0f);
         if (vertexConstants_ != nullptr)
             vertexConstants_->SetMatrix("transMat", &transform_->matrix);
         titleQuad_->draw();
-        device->SetRenderState(D3DRS_ZWRITEENABLE, 1);
-        device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
-        device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
-        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
-        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
-        device->SetRenderTarget(0, kept);
-        moSafeRelease(kept);
+        pass.end(device);
     }
     time_ += frameTime;
     if (keepRunning)

@@ -11,7 +11,7 @@
 #include "render/device/moDeviceSurface.h"
 #include "render/device/moDeviceTexture.h"
 #include "render/moMaterialParallax.h"
-#include "render/moOverlayQuad.h"
+#include "render/moOverlayPass.h"
 #include "render/moShaderFactory.h"
 #include "render/moTexture.h"
 #include "scene/moARenderableNode.h"
@@ -77,32 +77,14 @@ void moUpdateParallaxHeight::handleEvent(moManagerEvent* event) {
 void moUpdateParallaxHeight::execute() {
     moDevice* device = moActiveDevice();
     if (heightSurface_ != nullptr && device != nullptr) {
-        device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
-        device->SetRenderState(D3DRS_ZWRITEENABLE, 0);
-        moDeviceSurface* kept = nullptr;
-        device->GetRenderTarget(0, &kept);
-        device->SetVertexShader(vertexShader_);
-        device->SetPixelShader(pixelShader_);
-        device->SetRenderTarget(0, heightSurface_);
-        device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
-        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
-        std::uint32_t stage = moConstantTable::noSampler;
-        if (pixelConstants_ != nullptr)
-            stage = pixelConstants_->GetSamplerIndex("tex");
-        if (stage != moConstantTable::noSampler) {
-            device->SetSamplerState(stage, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
-            device->SetSamplerState(stage, D3DSAMP_MINFILTER, D3DTEXF_POINT);
-            device->SetSamplerState(stage, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
-            device->SetTexture(stage, noise_->getTexture());
-        }
+        moHeightMapPass pass;
+        pass.begin(device, vertexShader_, pixelShader_, pixelConstants_, heightSurface_);
+        pass.setTexture(device, noise_->getTexture());
         transMat_.setIdentity();
         if (vertexConstants_ != nullptr)
             vertexConstants_->SetMatrix("transMat", &transMat_.matrix);
         baseQuad_->draw();
-        if (stage != moConstantTable::noSampler)
-            device->SetTexture(stage, circle_->getTexture());
+        pass.setTexture(device, circle_->getTexture());
         if (running_ && !impulseQuads_.empty()) {
             // One spot per source; never more spots than sources.
             const std::size_t spots = std::min(impulseQuads_.size(), sources_.size());
@@ -115,13 +97,7 @@ void moUpdateParallaxHeight::execute() {
                 impulseQuads_[0]->draw();
             }
         }
-        device->SetRenderState(D3DRS_ZWRITEENABLE, 1);
-        device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
-        device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
-        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
-        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
-        device->SetRenderTarget(0, kept);
-        moSafeRelease(kept);
+        pass.end(device);
     }
     if (running_)
         moScene::getCurrentScene()->addUpdateCommand(this, true);
