@@ -302,6 +302,26 @@ TEST_F(ImportTest, SameNamedOrNamelessMeshesKeepTheirOwnGeometry) {
     EXPECT_EQ(meshManager.getManagedObject("twin"), meshes[0]);
 }
 
+TEST_F(ImportTest, AMeshSplitByMaterialSaysOnlyItsFirstPartIsDrawn) {
+    FbxSceneData data;
+    data.materials.push_back({"red", "", "", ""});
+    data.materials.push_back({"blue", "", "", ""});
+    FbxModelData box = model("patchwork", FbxModelData::Kind::mesh);
+    box.mesh = fbxCube(0.5);
+    box.material = 0;
+    box.moreMaterials = {1};
+    box.polygonMaterials = {0, 1, 0, 1, 0, 1}; // the reader makes two meshes of it
+    data.models.push_back(box);
+    testing::internal::CaptureStderr();
+    load(write(data, "patchwork.fbx"));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("\"patchwork\" has 2 parts"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    auto* node = dynamic_cast<moRenderableMesh*>(child(scene.getRootNode(), "patchwork"));
+    ASSERT_NE(node, nullptr);
+    EXPECT_NE(node->getMesh(), nullptr);
+}
+
 TEST_F(ImportTest, TangentSpaceMaterialsGetTangentFrames) {
     FbxSceneData data;
     data.materials.push_back({"normalmicroscope skin", "t/skin.png", "t/skin_n.png", ""});

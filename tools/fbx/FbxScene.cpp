@@ -269,14 +269,24 @@ std::vector<FbxNode> buildFbxDocument(const FbxSceneData& scene) {
                 FbxNode& materials = geometry.add("LayerElementMaterial", {std::int32_t{0}});
                 materials.add("Version", {std::int32_t{101}});
                 materials.add("Name", {std::string("")});
-                materials.add("MappingInformationType", {std::string("AllSame")});
+                // One material for all, or one per polygon (0 = `material`,
+                // 1 … = `moreMaterials`).
+                const bool perPolygon = !model.polygonMaterials.empty();
+                materials.add("MappingInformationType",
+                              {std::string(perPolygon ? "ByPolygon" : "AllSame")});
                 materials.add("ReferenceInformationType", {std::string("IndexToDirect")});
-                materials.add("Materials", {std::vector<std::int32_t>{0}});
+                materials.add("Materials",
+                              {perPolygon ? model.polygonMaterials : std::vector<std::int32_t>{0}});
                 FbxNode& element = layer.add("LayerElement");
                 element.add("Type", {std::string("LayerElementMaterial")});
                 element.add("TypedIndex", {std::int32_t{0}});
                 connections.add("C", {std::string("OO"),
                                       materialIds[static_cast<std::size_t>(model.material)], id});
+                for (int more : model.moreMaterials) {
+                    if (more >= 0 && static_cast<std::size_t>(more) < materialIds.size())
+                        connections.add("C", {std::string("OO"),
+                                              materialIds[static_cast<std::size_t>(more)], id});
+                }
             }
             geometry.children.push_back(std::move(layer));
             connections.add("C", {std::string("OO"), geometryId, id});

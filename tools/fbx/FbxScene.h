@@ -36,9 +36,11 @@ struct FbxModelData {
     std::array<double, 3> rotation{0, 0, 0}; // XYZ Euler degrees
     std::array<double, 3> scaling{1, 1, 1};
     FbxMeshData mesh;
-    int material = -1;                    // index into the scene's materials
-    std::array<double, 3> color{1, 1, 1}; // lights
-    std::string lookAtTarget;             // cameras: the name of the node they look at
+    int material = -1;                          // index into the scene's materials
+    std::vector<int> moreMaterials;             // further materials of the model
+    std::vector<std::int32_t> polygonMaterials; // per polygon: 0 = material, n = moreMaterials[n-1]
+    std::array<double, 3> color{1, 1, 1};       // lights
+    std::string lookAtTarget;                   // cameras: the name of the node they look at
 };
 
 // The keys of one model in one take: all nine channels (translation X/Y/Z,
