@@ -11,9 +11,19 @@ moWindow::~moWindow() {
 }
 
 bool moWindow::open(const moWindowSettings& settings, std::string& error) {
-    if (settings.headless)
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    // Headless means offscreen, whatever SDL_VIDEODRIVER the environment
+    // names (a plain hint would give way to it). A window whose video system
+    // cannot start (no display for the driver asked for) goes offscreen too,
+    // and the application says so.
+    const auto startOffscreen = [] {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        const int started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        return started;
+    };
+    const int started =
+        settings.headless ? startOffscreen() : SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (started != 0 && (settings.headless || startOffscreen() != 0)) {
         error = std::string("cannot start the video system: ") + SDL_GetError();
         return false;
     }
