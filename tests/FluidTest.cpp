@@ -13,6 +13,7 @@
 #include "support/RecordingFramework.h"
 #include "support/ReleaseManagedObjects.h"
 #include "support/SceneFrames.h"
+#include "support/SourceTreeFixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,22 +36,11 @@ struct Field {
     }
 };
 
-class FluidTest : public DeviceFixture {
+class FluidTest : public SourceTreeFixture {
 protected:
-    void SetUp() override {
-        DeviceFixture::SetUp();
-        framework.device = device.get();
-        setFramework(&framework);
-        previous_ = fs::current_path();
-        fs::current_path(MORROWLIGHT_SOURCE_DIR); // effects/
-        runSceneFrame(scene);                     // the current scene
-    }
     void TearDown() override {
         fluids_.clear();
-        releaseManagedObjects();
-        fs::current_path(previous_);
-        setFramework(nullptr);
-        DeviceFixture::TearDown();
+        SourceTreeFixture::TearDown();
     }
 
     // A fluid with its shaders, a grid and ink textures of `inkSize`, whose
@@ -136,11 +126,7 @@ protected:
             fluid.execute();
     }
 
-    RecordingFramework framework;
-    moScene scene;
-
 private:
-    fs::path previous_;
     std::vector<std::unique_ptr<moSimulateFluid>> fluids_;
 };
 

@@ -17,6 +17,7 @@
 #include "support/RecordingFramework.h"
 #include "support/ReleaseManagedObjects.h"
 #include "support/SceneFrames.h"
+#include "support/SourceTreeFixture.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -70,22 +71,8 @@ void straightTube(moMesh& mesh, float radius, int rings, int sides) {
     mesh.createMesh(vertices, indices);
 }
 
-class SplineTubeTest : public DeviceFixture {
+class SplineTubeTest : public SourceTreeFixture {
 protected:
-    void SetUp() override {
-        DeviceFixture::SetUp();
-        framework.device = device.get();
-        setFramework(&framework);
-        previous_ = fs::current_path();
-        fs::current_path(MORROWLIGHT_SOURCE_DIR); // effects/
-        runSceneFrame(scene);                     // the current scene
-    }
-    void TearDown() override {
-        releaseManagedObjects();
-        fs::current_path(previous_);
-        setFramework(nullptr);
-        DeviceFixture::TearDown();
-    }
     // The baked frame texture's rows as 16 floats each.
     static std::vector<std::array<float, 16>> frames(moRenderableSplineTubeMesh& tube) {
         std::vector<std::array<float, 16>> rows;
@@ -110,12 +97,6 @@ protected:
         std::memcpy(row.data(), m.matrix.m, sizeof row);
         return row;
     }
-
-    RecordingFramework framework;
-    moScene scene;
-
-private:
-    fs::path previous_;
 };
 
 } // namespace
