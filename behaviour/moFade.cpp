@@ -32,11 +32,7 @@ void moFade::setColor(float red, float green, float blue) {
 void moFade::handleEvent(moManagerEvent* event) {
     if (event->getEventId() != EV_INITIALIZE)
         return;
-    moShaderFactory* factory = moShaderFactory::getInstance();
-    vertexFragment_ = factory->getFragment("noTransformationVS", "moVSNoTransformation");
-    pixelFragment_ = factory->getFragment("psFadeColor", "moPSSimpleColor");
-    factory->linkVertexShader(&vertexFragment_, 1, &vertexShader_, &vertexConstants_, false);
-    factory->linkPixelShader(&pixelFragment_, 1, &pixelShader_, &pixelConstants_, false);
+    shaders_.link("noTransformationVS", "moVSNoTransformation", "psFadeColor", "moPSSimpleColor");
     static constexpr float coordinates[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     if (quad_ == nullptr)
         quad_ = moCreateOverlayQuad(coordinates);
@@ -52,11 +48,11 @@ void moFade::execute() {
         device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
         device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
         device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-        device->SetVertexShader(vertexShader_);
-        device->SetPixelShader(pixelShader_);
-        if (pixelConstants_ != nullptr) {
+        device->SetVertexShader(shaders_.vertexShader);
+        device->SetPixelShader(shaders_.pixelShader);
+        if (shaders_.pixelConstants != nullptr) {
             const dx::Vec4 colour = colour_.value();
-            pixelConstants_->SetVector("color", &colour);
+            shaders_.pixelConstants->SetVector("color", &colour);
         }
         quad_->draw();
         device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);

@@ -3,7 +3,7 @@
 #include "core/moACommand.h"
 #include "core/moIManagerListener.h"
 #include "math/moVec4.h"
-#include "render/device/moFragmentLinker.h"
+#include "render/moOverlayPass.h"
 
 class moConstantTable;
 class moDeviceShader;
@@ -41,10 +41,5 @@ private:
     float duration_ = 1.0f;
     float opacity_ = 0.0f;
     moMesh* quad_ = nullptr;
-    moDeviceShader* vertexShader_ = nullptr;
-    moConstantTable* vertexConstants_ = nullptr;
-    moDeviceShader* pixelShader_ = nullptr;
-    moConstantTable* pixelConstants_ = nullptr;
-    moFragmentHandle vertexFragment_ = nullptr;
-    moFragmentHandle pixelFragment_ = nullptr;
+    moShaderPair shaders_;
 };

@@ -36,11 +36,7 @@ void moSchattenlauf::handleEvent(moManagerEvent* event) {
     noise_->loadFromFile("media/textures/noisedark512x512.jpg");
     title_ = textureManager.manageObject(new moTexture());
     title_->loadFromFile("media/textures/schattenlauf.png");
-    moShaderFactory* factory = moShaderFactory::getInstance();
-    vertexFragment_ = factory->getFragment("stdScreenQuadParallaxVS", "moVSParallaxRT");
-    pixelFragment_ = factory->getFragment("psParallaxRT", "moPSParallaxRT");
-    factory->linkVertexShader(&vertexFragment_, 1, &vertexShader_, &vertexConstants_, false);
-    factory->linkPixelShader(&pixelFragment_, 1, &pixelShader_, &pixelConstants_, false);
+    shaders_.link("stdScreenQuadParallaxVS", "moVSParallaxRT", "psParallaxRT", "moPSParallaxRT");
     moScene* scene = moScene::getCurrentScene();
     wall_ = scene != nullptr ? scene->findNode("parallaxwand") : nullptr;
     if (wall_ == nullptr)
@@ -64,17 +60,17 @@ void moSchattenlauf::execute() {
     moDevice* device = moActiveDevice();
     if (target_ != nullptr && device != nullptr) {
         moHeightMapPass pass;
-        pass.begin(device, vertexShader_, pixelShader_, pixelConstants_, target_);
+        pass.begin(device, shaders_, target_);
         pass.setTexture(device, noise_->getTexture());
         transform_->setIdentity();
-        if (vertexConstants_ != nullptr)
-            vertexConstants_->SetMatrix("transMat", &transform_->matrix);
+        if (shaders_.vertexConstants != nullptr)
+            shaders_.vertexConstants->SetMatrix("transMat", &transform_->matrix);
         noiseQuad_->draw();
         pass.setTexture(device, title_->getTexture());
         transform_->setIdentity();
         transform_->translate(0.2f * time_ - 2.0f, 0.0f, 0.0f);
-        if (vertexConstants_ != nullptr)
-            vertexConstants_->SetMatrix("transMat", &transform_->matrix);
+        if (shaders_.vertexConstants != nullptr)
+            shaders_.vertexConstants->SetMatrix("transMat", &transform_->matrix);
         titleQuad_->draw();
         pass.end(device);
     }

@@ -2,7 +2,7 @@
 
 #include "core/moACommand.h"
 #include "core/moIManagerListener.h"
-#include "render/device/moFragmentLinker.h"
+#include "render/moOverlayPass.h"
 
 class moAMaterial;
 class moConstantTable;
@@ -44,12 +44,7 @@ private:
     moTexture* noise_ = nullptr;
     moTexture* title_ = nullptr;
     moMatrix* transform_ = nullptr;
-    moDeviceShader* vertexShader_ = nullptr;
-    moConstantTable* vertexConstants_ = nullptr;
-    moDeviceShader* pixelShader_ = nullptr;
-    moConstantTable* pixelConstants_ = nullptr;
-    moFragmentHandle vertexFragment_ = nullptr;
-    moFragmentHandle pixelFragment_ = nullptr;
+    moShaderPair shaders_;
     moNode* wall_ = nullptr;
     moAMaterial* wallMaterial_ = nullptr;
     moDeviceSurface* target_ = nullptr;

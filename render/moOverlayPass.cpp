@@ -8,6 +8,7 @@
 #include "render/device/moDeviceSurface.h"
 #include "render/device/moDeviceTexture.h"
 #include "render/device/moDeviceTypes.h"
+#include "render/moShaderFactory.h"
 
 #include <vector>
 
@@ -27,8 +28,20 @@ moMesh* moCreateOverlayQuad(const float (&textureCoordinates)[4][2], float halfS
     return quad;
 }
 
-void moHeightMapPass::begin(moDevice* device, moDeviceShader* vertex, moDeviceShader* pixel,
-                            moConstantTable* pixelConstants, moDeviceSurface* target) {
+void moShaderPair::link(const char* vertexName, const char* vertexFile, const char* pixelName,
+                        const char* pixelFile) {
+    moShaderFactory* factory = moShaderFactory::getInstance();
+    vertexFragment = factory->getFragment(vertexName, vertexFile);
+    pixelFragment = factory->getFragment(pixelName, pixelFile);
+    factory->linkVertexShader(&vertexFragment, 1, &vertexShader, &vertexConstants, false);
+    factory->linkPixelShader(&pixelFragment, 1, &pixelShader, &pixelConstants, false);
+}
+
+void moHeightMapPass::begin(moDevice* device, const moShaderPair& shaders,
+                            moDeviceSurface* target) {
+    moDeviceShader* vertex = shaders.vertexShader;
+    moDeviceShader* pixel = shaders.pixelShader;
+    moConstantTable* pixelConstants = shaders.pixelConstants;
     device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
     device->SetRenderState(D3DRS_ZWRITEENABLE, 0);
     device->GetRenderTarget(0, &kept);

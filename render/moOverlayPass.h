@@ -1,5 +1,7 @@
 #pragma once
 
+#include "render/device/moFragmentLinker.h"
+
 #include <cstdint>
 
 class moConstantTable;
@@ -14,6 +16,20 @@ class moMesh;
 // corner, triangles (0, 3, 1) and (1, 3, 2), handed to meshManager.
 moMesh* moCreateOverlayQuad(const float (&textureCoordinates)[4][2], float halfSize = 1.0f);
 
+// A vertex and a pixel shader, each linked from one fragment by the shader
+// factory, with their constant tables (null after a failed link).
+struct moShaderPair {
+    moFragmentHandle vertexFragment = nullptr;
+    moFragmentHandle pixelFragment = nullptr;
+    moDeviceShader* vertexShader = nullptr;
+    moConstantTable* vertexConstants = nullptr;
+    moDeviceShader* pixelShader = nullptr;
+    moConstantTable* pixelConstants = nullptr;
+
+    void link(const char* vertexName, const char* vertexFile, const char* pixelName,
+              const char* pixelFile);
+};
+
 // A pass of the overlay commands into a height map: depth off, the two
 // shaders, the map bound as render target 0, alpha blending on, the map
 // cleared to transparent black, point sampling on the pixel shader's "tex".
@@ -21,8 +37,7 @@ struct moHeightMapPass {
     moDeviceSurface* kept = nullptr;          // render target 0 before the pass
     std::uint32_t textureStage = 0xffffffffu; // the stage of "tex", if the shader has one
 
-    void begin(moDevice* device, moDeviceShader* vertex, moDeviceShader* pixel,
-               moConstantTable* pixelConstants, moDeviceSurface* target);
+    void begin(moDevice* device, const moShaderPair& shaders, moDeviceSurface* target);
     // Sets "tex" (nothing when the shader lacks it).
     void setTexture(moDevice* device, moDeviceTexture* texture) const;
     // Depth and blending back as they were, the kept target bound again.

@@ -55,11 +55,7 @@ void moUpdateParallaxHeight::handleEvent(moManagerEvent* event) {
     noise_->loadFromFile("media/textures/noisedark512x512.jpg");
     circle_ = textureManager.manageObject(new moTexture());
     circle_->loadFromFile("media/textures/circle256x256.png");
-    moShaderFactory* factory = moShaderFactory::getInstance();
-    vertexFragment_ = factory->getFragment("stdScreenQuadParallaxVS", "moVSParallaxRT");
-    pixelFragment_ = factory->getFragment("psParallaxRT", "moPSParallaxRT");
-    factory->linkVertexShader(&vertexFragment_, 1, &vertexShader_, &vertexConstants_, false);
-    factory->linkPixelShader(&pixelFragment_, 1, &pixelShader_, &pixelConstants_, false);
+    shaders_.link("stdScreenQuadParallaxVS", "moVSParallaxRT", "psParallaxRT", "moPSParallaxRT");
     moScene* scene = moScene::getCurrentScene();
     floor_ = scene != nullptr ? scene->findNode("parallaxboden") : nullptr;
     if (floor_ == nullptr)
@@ -78,11 +74,11 @@ void moUpdateParallaxHeight::execute() {
     moDevice* device = moActiveDevice();
     if (heightSurface_ != nullptr && device != nullptr) {
         moHeightMapPass pass;
-        pass.begin(device, vertexShader_, pixelShader_, pixelConstants_, heightSurface_);
+        pass.begin(device, shaders_, heightSurface_);
         pass.setTexture(device, noise_->getTexture());
         transMat_.setIdentity();
-        if (vertexConstants_ != nullptr)
-            vertexConstants_->SetMatrix("transMat", &transMat_.matrix);
+        if (shaders_.vertexConstants != nullptr)
+            shaders_.vertexConstants->SetMatrix("transMat", &transMat_.matrix);
         baseQuad_->draw();
         pass.setTexture(device, circle_->getTexture());
         if (running_ && !impulseQuads_.empty()) {
@@ -92,8 +88,8 @@ void moUpdateParallaxHeight::execute() {
                 const moVec3 p = sources_[i]->getPosition();
                 transMat_.setIdentity();
                 transMat_.translate(p.x / 100.0f, -p.z / 100.0f, 0.0f);
-                if (vertexConstants_ != nullptr)
-                    vertexConstants_->SetMatrix("transMat", &transMat_.matrix);
+                if (shaders_.vertexConstants != nullptr)
+                    shaders_.vertexConstants->SetMatrix("transMat", &transMat_.matrix);
                 impulseQuads_[0]->draw();
             }
         }

@@ -3,7 +3,7 @@
 #include "core/moACommand.h"
 #include "core/moIManagerListener.h"
 #include "math/moMatrix.h"
-#include "render/device/moFragmentLinker.h"
+#include "render/moOverlayPass.h"
 
 #include <vector>
 
@@ -50,12 +50,7 @@ private:
     moTexture* noise_ = nullptr;
     moTexture* circle_ = nullptr;
     moMatrix transMat_;
-    moDeviceShader* vertexShader_ = nullptr;
-    moConstantTable* vertexConstants_ = nullptr;
-    moDeviceShader* pixelShader_ = nullptr;
-    moConstantTable* pixelConstants_ = nullptr;
-    moFragmentHandle vertexFragment_ = nullptr;
-    moFragmentHandle pixelFragment_ = nullptr;
+    moShaderPair shaders_;
     moNode* floor_ = nullptr;
     moMaterialParallax* floorMaterial_ = nullptr;
     moDeviceSurface* heightSurface_ = nullptr;
