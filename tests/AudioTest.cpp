@@ -104,6 +104,43 @@ TEST(Mixer, PlaysTheDecodedSamplesExactly) {
     std::free(pcm);
 }
 
+TEST(Mixer, StreamsAnotherRateResampledAsAWholeDecodeWould) {
+    // A 22.05 kHz stereo stream: streamed through the mixer it gives what a
+    // whole decode resampled linearly to 44.1 kHz gives, sample for sample.
+    const std::string file = std::string(MORROWLIGHT_FIXTURES) + "/short22k.ogg";
+    int channels = 0, rate = 0;
+    short* pcm = nullptr;
+    const int frames = stb_vorbis_decode_filename(file.c_str(), &channels, &rate, &pcm);
+    ASSERT_GT(frames, 1000);
+    ASSERT_EQ(rate, 22050);
+    const double step = static_cast<double>(rate) / moAudioClip::rate;
+    const auto outFrames = static_cast<std::size_t>(frames / step);
+    std::vector<float> expected(outFrames * 2);
+    for (std::size_t i = 0; i < outFrames; ++i) {
+        const double at = static_cast<double>(i) * step;
+        const int a = static_cast<int>(at), b = a + 1 < frames ? a + 1 : a;
+        const float t = static_cast<float>(at - a);
+        for (int c = 0; c < 2; ++c) {
+            const float sa = static_cast<float>(pcm[a * channels + c]) / 32768.0f;
+            const float sb = static_cast<float>(pcm[b * channels + c]) / 32768.0f;
+            expected[i * 2 + static_cast<std::size_t>(c)] = sa + (sb - sa) * t;
+        }
+    }
+    std::free(pcm);
+    std::string reason;
+    auto clip = moAudioClip::loadOgg(file, reason);
+    ASSERT_NE(clip, nullptr) << reason;
+    ASSERT_EQ(clip->frames(), outFrames);
+    moMixer mixer;
+    mixer.play(clip);
+    std::vector<float> out(outFrames * 2 + 100);
+    for (std::size_t done = 0; done < out.size() / 2; done += 333)
+        mixer.mix(out.data() + done * 2, std::min<std::size_t>(333, out.size() / 2 - done));
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        ASSERT_EQ(out[i], expected[i]) << i;
+    EXPECT_EQ(mixer.voiceCount(), 0u);
+}
+
 TEST(Mixer, StopCutsOrFadesOut) {
     auto clip = std::make_shared<moAudioClip>();
     clip->samples.assign(44100 * 2, 0.5f); // one second of a constant level
