@@ -1,6 +1,7 @@
 #include "geometry/moVolume.h"
 
 #include "core/moDebugLog.h"
+#include "core/moFileRead.h"
 #include "core/moFramework.h"
 #include "core/moResourceManagers.h"
 #include "core/moUserMessage.h"
@@ -10,13 +11,7 @@
 #include "render/moMaterialVolume.h"
 #include "render/moTexture.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
 
 std::vector<moMaterialVolume*> volumeMaterials;
 
@@ -26,10 +21,8 @@ namespace {
 // taken as broken rather than short, so a hostile header never makes us
 // allocate for samples that are not there.
 constexpr std::uint64_t shortFileDivisor = 2;
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
+// A 512^3 data set is 256 MiB.
+constexpr std::uint64_t maxFileBytes = 1ull << 30;
 
 } // namespace
 
@@ -45,27 +38,19 @@ moVolume::~moVolume() {
 
 bool moVolume::readSamples(const std::string& fileName, std::vector<std::uint16_t>& samples,
                            std::string& reason) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName.c_str(), "rb"));
-    if (!file) {
+    std::vector<unsigned char> bytes;
+    if (!moReadWholeFile(fileName, maxFileBytes, bytes, reason)) {
         debugLog("Error loading file.");
-        reason = std::strerror(errno);
         return false;
     }
-    struct stat info {};
-    if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) {
-        debugLog("Error loading file.");
-        reason = "not a regular file";
-        return false;
-    }
-    std::uint8_t header[6];
-    if (std::fread(header, 1, sizeof header, file.get()) != sizeof header) {
+    if (bytes.size() < 6) {
         reason = "shorter than its 6-byte header";
         return false;
     }
-    const int sizes[3] = {header[0] | header[1] << 8, header[2] | header[3] << 8,
-                          header[4] | header[5] << 8};
+    const int sizes[3] = {bytes[0] | bytes[1] << 8, bytes[2] | bytes[3] << 8,
+                          bytes[4] | bytes[5] << 8};
     const std::uint64_t count = static_cast<std::uint64_t>(sizes[0]) * sizes[1] * sizes[2];
-    const std::uint64_t held = (static_cast<std::uint64_t>(info.st_size) - 6) / 2;
+    const std::uint64_t held = (bytes.size() - 6) / 2;
     const std::string claimed = std::to_string(sizes[0]) + " x " + std::to_string(sizes[1]) +
                                 " x " + std::to_string(sizes[2]);
     if (count == 0) {
@@ -82,10 +67,9 @@ bool moVolume::readSamples(const std::string& fileName, std::vector<std::uint16_
     depth_ = sizes[2];
     // A short file leaves the missing samples 0.
     samples.assign(static_cast<std::size_t>(count), 0);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(count, held)) * 2);
-    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
-    for (std::size_t i = 0; i + 1 < got; i += 2)
-        samples[i / 2] = static_cast<std::uint16_t>(bytes[i] | bytes[i + 1] << 8);
+    const std::size_t present = static_cast<std::size_t>(std::min(count, held));
+    for (std::size_t i = 0; i < present; ++i)
+        samples[i] = static_cast<std::uint16_t>(bytes[6 + 2 * i] | bytes[7 + 2 * i] << 8);
     return true;
 }
 

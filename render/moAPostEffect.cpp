@@ -92,14 +92,19 @@ void moAPostEffect::clearTarget() {
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
 }
 
+std::uint32_t moAPostEffect::bindTexture(const char* name, moDeviceBaseTexture* texture) {
+    const std::uint32_t stage = pixelConstants_ != nullptr ? pixelConstants_->GetSamplerIndex(name)
+                                                           : moConstantTable::noSampler;
+    if (stage != moConstantTable::noSampler)
+        moActiveDevice()->SetTexture(stage, texture);
+    return stage;
+}
+
 void moAPostEffect::bindSampler(const char* name, moDeviceBaseTexture* texture, bool linear) {
-    if (pixelConstants_ == nullptr)
-        return;
-    const std::uint32_t stage = pixelConstants_->GetSamplerIndex(name);
+    const std::uint32_t stage = bindTexture(name, texture);
     if (stage == moConstantTable::noSampler)
         return;
     moDevice* device = moActiveDevice();
-    device->SetTexture(stage, texture);
     const std::uint32_t filter = linear ? D3DTEXF_LINEAR : D3DTEXF_POINT;
     device->SetSamplerState(stage, D3DSAMP_MAGFILTER, filter);
     device->SetSamplerState(stage, D3DSAMP_MINFILTER, filter);

@@ -4,6 +4,7 @@
 #include "core/moIManagerListener.h"
 #include "render/device/moFragmentLinker.h"
 
+#include <cstdint>
 #include <string>
 
 class moConstantTable;
@@ -49,8 +50,10 @@ public:
 protected:
     // Binds the target (when one is set) and clears its colour to 0.
     void clearTarget();
-    // Sets a sampler's texture with linear (or point) filtering and no mips;
-    // nothing for a sampler the shader lacks.
+    // Sets a sampler's texture, its states untouched; answers its stage
+    // (noSampler, and nothing set, for a sampler the shader lacks).
+    std::uint32_t bindTexture(const char* name, moDeviceBaseTexture* texture);
+    // The same with linear (or point) filtering and no mips.
     void bindSampler(const char* name, moDeviceBaseTexture* texture, bool linear);
     // Draws the letterbox quad and puts the effect into the current scene's
     // post-effect queue for the next frame.

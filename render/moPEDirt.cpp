@@ -27,16 +27,9 @@ void moPEDirt::apply() {
     else
         sceneDuration_ += frameTime;
     clearTarget();
-    if (moConstantTable* ps = getPixelConstants()) {
-        moDevice* device = moActiveDevice();
-        const std::uint32_t source = ps->GetSamplerIndex("sourceTex");
-        const std::uint32_t darkening = ps->GetSamplerIndex("darkeningTex");
-        if (source != moConstantTable::noSampler)
-            device->SetTexture(source, getSourceTexture());
-        if (darkening != moConstantTable::noSampler)
-            device->SetTexture(darkening,
-                               darkening_ != nullptr ? darkening_->getTexture() : nullptr);
+    bindTexture("sourceTex", getSourceTexture());
+    bindTexture("darkeningTex", darkening_ != nullptr ? darkening_->getTexture() : nullptr);
+    if (moConstantTable* ps = getPixelConstants())
         ps->SetFloat("sceneDuration", sceneDuration_);
-    }
     drawAndRequeue();
 }

@@ -83,14 +83,11 @@ void moPEssao::apply() {
         for (int i = 0; i < pointCount; ++i)
             points[i] = spherePoints_[i].value();
         ps->SetVectorArray("spherePoints", points, pointCount);
-        const std::uint32_t randomStage = ps->GetSamplerIndex("randNormalTex");
-        if (randomStage != moConstantTable::noSampler)
-            device->SetTexture(randomStage,
-                               randomNormals_ != nullptr ? randomNormals_->getTexture() : nullptr);
-        depthStage = ps->GetSamplerIndex("normalDepthTex");
+        bindTexture("randNormalTex",
+                    randomNormals_ != nullptr ? randomNormals_->getTexture() : nullptr);
+        depthStage = bindTexture("normalDepthTex",
+                                 normalDepth_ != nullptr ? normalDepth_->getTexture() : nullptr);
         if (depthStage != moConstantTable::noSampler) {
-            device->SetTexture(depthStage,
-                               normalDepth_ != nullptr ? normalDepth_->getTexture() : nullptr);
             device->GetSamplerState(depthStage, D3DSAMP_MIPFILTER, &kept[0]);
             device->GetSamplerState(depthStage, D3DSAMP_ADDRESSU, &kept[1]);
             device->GetSamplerState(depthStage, D3DSAMP_ADDRESSV, &kept[2]);
@@ -100,9 +97,7 @@ void moPEssao::apply() {
             device->SetSamplerState(depthStage, D3DSAMP_ADDRESSU, D3DTADDRESS_BORDER);
             device->SetSamplerState(depthStage, D3DSAMP_ADDRESSV, D3DTADDRESS_BORDER);
         }
-        const std::uint32_t sourceStage = ps->GetSamplerIndex("sourceTex");
-        if (sourceStage != moConstantTable::noSampler)
-            device->SetTexture(sourceStage, getSourceTexture());
+        bindTexture("sourceTex", getSourceTexture());
     }
     drawAndRequeue();
     if (depthStage != moConstantTable::noSampler) {

@@ -99,8 +99,6 @@ void moSimulateFluid::setGridSize(int width, int height) {
     gridHeight_ = static_cast<float>(height);
     invDim_[0] = 1.0f / gridWidth_;
     invDim_[1] = 1.0f / gridHeight_;
-    gridSize_[0] = gridWidth_;
-    gridSize_[1] = gridHeight_;
     diffusionAlpha_ = invDim_[0] * invDim_[0] / (viscosity_ * dt);
     diffusionRBeta_ = 1.0f / (diffusionAlpha_ + 4.0f);
     if (velocity_ == nullptr)
@@ -242,12 +240,7 @@ void moSimulateFluid::execute() {
     }
 
     moDeviceSurface* keptTarget = nullptr;
-    moDeviceSurface* keptDepth = nullptr;
     device->GetRenderTarget(0, &keptTarget);
-    // The passes need no depth; unbinding it also keeps a depth buffer
-    // smaller than a field from clipping the passes.
-    device->GetDepthStencilSurface(&keptDepth);
-    device->SetDepthStencilSurface(nullptr);
     device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
     device->SetRenderState(D3DRS_ZWRITEENABLE, 0);
 
@@ -342,8 +335,6 @@ void moSimulateFluid::execute() {
 
     device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
     device->SetRenderState(D3DRS_ZWRITEENABLE, 1);
-    device->SetDepthStencilSurface(keptDepth);
-    moSafeRelease(keptDepth);
     if (keptTarget != nullptr) {
         device->SetRenderTarget(0, keptTarget);
         keptTarget->Release();

@@ -104,7 +104,6 @@ private:
     float invDim_[2] = {0.0f, 0.0f};
     float diffusionAlpha_ = 0.0f;
     float diffusionRBeta_ = 0.0f;
-    float gridSize_[2] = {0.0f, 0.0f};
     int iterations_ = 41;
     moTexture* velocity_ = nullptr;
     moTexture* velocitySpare_ = nullptr;

@@ -187,19 +187,34 @@ TEST(AudioOutput, FallsBackToTheDummyDriver) {
     output.close();
 }
 
-TEST(FmodManager, LoadsEventZeroOrSaysWhyNot) {
-    const fs::path dir = scratchDirectory("fmod");
+namespace {
+
+// Sound projects beside a copy of the fixture: a good one and broken ones.
+fs::path writeProjects(const std::string& purpose) {
+    const fs::path dir = scratchDirectory(purpose);
     fs::copy_file(fixture, dir / "music.ogg");
     std::ofstream(dir / "demo.fev") << "morrowlight-sound-events 1\nevent 0 music.ogg\n";
     std::ofstream(dir / "noZero.fev") << "morrowlight-sound-events 1\nevent 3 music.ogg\n";
     std::ofstream(dir / "missingSound.fev") << "morrowlight-sound-events 1\nevent 0 gone.ogg\n";
     std::ofstream(dir / "notOgg.fev") << "morrowlight-sound-events 1\nevent 0 demo.fev\n";
+    std::ofstream(dir / "garbled.fev") << "hello\n";
+    return dir;
+}
 
-    moFmodManager manager;
+// Initialises the manager on the silent driver, whatever the environment says.
+bool initialiseSilently(moFmodManager& manager) {
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     const bool initialised = manager.initialize();
     SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-    ASSERT_TRUE(initialised);
+    return initialised;
+}
+
+} // namespace
+
+TEST(FmodManager, LoadsEventZeroOrSaysWhyNot) {
+    const fs::path dir = writeProjects("fmod");
+    moFmodManager manager;
+    ASSERT_TRUE(initialiseSilently(manager));
     struct Case {
         std::string file;
         bool ok;
@@ -286,16 +301,9 @@ TEST(AudioClip, RefusesWhatIsNoFileAndSaysWhereDecodingStops) {
 }
 
 TEST(FmodManager, TellsTheUserWhyThereIsNoMusic) {
-    const fs::path dir = scratchDirectory("nomusic");
-    fs::copy_file(fixture, dir / "music.ogg");
-    std::ofstream(dir / "garbled.fev") << "hello\n";
-    std::ofstream(dir / "noZero.fev") << "morrowlight-sound-events 1\nevent 3 music.ogg\n";
-    std::ofstream(dir / "missingSound.fev") << "morrowlight-sound-events 1\nevent 0 gone.ogg\n";
+    const fs::path dir = writeProjects("nomusic");
     moFmodManager manager;
-    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-    const bool initialised = manager.initialize();
-    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-    ASSERT_TRUE(initialised);
+    ASSERT_TRUE(initialiseSilently(manager));
     for (const auto& [file, names] : {std::pair{"absent.fev", "absent.fev"},
                                       {"garbled.fev", "garbled.fev"},
                                       {"noZero.fev", "event 0"},

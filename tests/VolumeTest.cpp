@@ -14,6 +14,7 @@
 #include "support/ReleaseManagedObjects.h"
 #include "support/SceneFrames.h"
 #include "support/ScratchDirectory.h"
+#include "support/SourceTreeFixture.h"
 
 #include <sys/resource.h>
 
@@ -46,33 +47,22 @@ long peakResidentKiB() {
     return usage.ru_maxrss;
 }
 
-class VolumeTest : public DeviceFixture {
+class VolumeTest : public SourceTreeFixture {
 protected:
     void SetUp() override {
-        DeviceFixture::SetUp();
-        framework.device = device.get();
-        setFramework(&framework);
-        previous_ = fs::current_path();
-        fs::current_path(MORROWLIGHT_SOURCE_DIR); // effects/ and media/ live there
+        SourceTreeFixture::SetUp();
         dir = scratchDirectory("volume");
     }
     void TearDown() override {
-        releaseManagedObjects();
-        fs::current_path(previous_);
         fs::remove_all(dir);
-        setFramework(nullptr);
-        DeviceFixture::TearDown();
+        SourceTreeFixture::TearDown();
     }
     std::string file(const std::string& name) const { return (dir / name).string(); }
     moMaterialVolume* materialOf(const moVolume& volume) const {
         return static_cast<moMaterialVolume*>(volume.getMaterial());
     }
 
-    RecordingFramework framework;
     fs::path dir;
-
-private:
-    fs::path previous_;
 };
 
 } // namespace

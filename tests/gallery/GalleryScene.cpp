@@ -8,6 +8,7 @@
 #include "render/device/moImageFile.h"
 #include "render/moTexture.h"
 #include "support/SceneFrames.h"
+#include "support/TextureFill.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,21 +37,7 @@ std::vector<std::uint8_t> image(int size, const std::function<Texel(int, int)>& 
 moTexture* madeTexture(int size, const std::function<Texel(int, int)>& at) {
     moTexture* texture = textureManager.manageObject(new moTexture());
     texture->create(size, size, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
-    int pitch = 0;
-    auto* bytes = static_cast<std::uint8_t*>(texture->lock(&pitch));
-    if (bytes == nullptr)
-        return texture;
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            const Texel t = at(x, y);
-            std::uint8_t* p = bytes + y * pitch + 4 * x;
-            p[0] = t[2];
-            p[1] = t[1];
-            p[2] = t[0];
-            p[3] = t[3];
-        }
-    }
-    texture->unlock();
+    fillTexels(texture, size, size, at);
     return texture;
 }
 

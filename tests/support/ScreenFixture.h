@@ -10,6 +10,7 @@
 #include "support/RecordingFramework.h"
 #include "support/ReleaseManagedObjects.h"
 #include "support/SceneFrames.h"
+#include "support/TextureFill.h"
 
 #include <filesystem>
 #include <functional>
@@ -50,19 +51,7 @@ protected:
     moTexture* filledTarget(const std::function<std::array<std::uint8_t, 4>(int, int)>& f,
                             D3DFORMAT format = D3DFMT_A8R8G8B8) {
         moTexture* texture = createRenderTarget(format);
-        int pitch = 0;
-        auto* bytes = static_cast<std::uint8_t*>(texture->lock(&pitch));
-        for (int y = 0; y < screenH; ++y) {
-            for (int x = 0; x < screenW; ++x) {
-                const auto c = f(x, y);
-                std::uint8_t* p = bytes + y * pitch + 4 * x;
-                p[0] = c[2];
-                p[1] = c[1];
-                p[2] = c[0];
-                p[3] = c[3];
-            }
-        }
-        texture->unlock();
+        fillTexels(texture, screenW, screenH, f);
         return texture;
     }
     // A surface read back as RGBA floats, rows from the top.
