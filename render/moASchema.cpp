@@ -112,7 +112,10 @@ void moASchema::beginTarget(bool withStencil) {
     device->SetVertexShader(nullptr);
     device->SetPixelShader(nullptr);
     device->SetFVF(D3DFVF_XYZ);
+    // Only the stencil: the band keeps the clear colour where the pass draws nothing.
+    device->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
     moScreenQuads::letterbox()->draw();
+    device->SetRenderState(D3DRS_COLORWRITEENABLE, 0xf);
     device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
     device->SetRenderState(D3DRS_ZWRITEENABLE, 1);
     device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);

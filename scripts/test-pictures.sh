@@ -7,9 +7,9 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build/release"
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
+# The tests render the pictures: make sure the tree builds them (run-demo.sh
+# configures it without).
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORROWLIGHT_TESTS=ON >/dev/null
 cmake --build "$build" --target engine_tests head_volume contact_sheet
 shots="$(mktemp -d)"
 trap 'rm -rf "$shots"' EXIT
