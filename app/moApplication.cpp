@@ -11,13 +11,16 @@
 #include "core/moGlobals.h"
 #include "core/moManager.h"
 #include "core/moRandom.h"
+#include "demo/moDemoScene.h"
 #include "import/moSetupStdFbxScene.h"
 #include "render/device/moDevice.h"
 #include "render/device/moImageFile.h"
 #include "scene/moScene.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -80,6 +83,16 @@ int moApplication::run(int argc, const char* const* argv) {
     if (!checkSide("width", config.width, config.widthText) ||
         !checkSide("height", config.height, config.heightText))
         return exitUsage;
+    // A trace that cannot be written fails the run before anything opens.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace(nullptr, &std::fclose);
+    if (!options.traceEvents.empty()) {
+        trace.reset(std::fopen(options.traceEvents.c_str(), "w"));
+        if (trace == nullptr) {
+            std::fprintf(stderr, "morrowlight: cannot write event trace %s: %s\n",
+                         options.traceEvents.c_str(), std::strerror(errno));
+            return exitCannotWrite;
+        }
+    }
     if (options.fixedFrameTime > 0.0f)
         setFixedFrameTime(options.fixedFrameTime);
     if (options.seed.has_value())
@@ -120,11 +133,22 @@ int moApplication::run(int argc, const char* const* argv) {
     if (options.music && getFmodManager()->event != nullptr)
         getFmodManager()->event->start();
     setup->setFileName("media/fbx/demoscene.fbx");
-    // (the demo command joins the set-up here)
+    auto demo = std::make_unique<moDemoScene>();
+    setup->setDemoCommand(demo.get());
+    if (!options.camera.empty())
+        demo->setStartTime(options.at);
+
+    long long frames = 0;
+    if (trace != nullptr) {
+        std::fputs("# demo-time frame event due-time\n", trace.get());
+        demo->setEventObserver([&frames, file = trace.get()](float demoTime, float due, int event) {
+            std::fprintf(file, "%.6f %lld %d %.6f\n", static_cast<double>(demoTime), frames + 1,
+                         event, static_cast<double>(due));
+        });
+    }
     moManager* manager = moManager::getInstance();
     manager->addCommand(setup.get(), false);
 
-    long long frames = 0;
     int exitCode = exitOk;
     std::unique_ptr<moCmdDevView> devView;
     while (!closeRequested_) {
@@ -157,7 +181,14 @@ int moApplication::run(int argc, const char* const* argv) {
 
     manager->shutdown();
     devView.reset();
+    demo.reset();
     setup.reset();
+    if (trace != nullptr && (std::fflush(trace.get()) != 0 || std::ferror(trace.get()) != 0)) {
+        std::fprintf(stderr, "morrowlight: cannot write event trace %s: %s\n",
+                     options.traceEvents.c_str(), std::strerror(errno));
+        exitCode = exitCannotWrite;
+    }
+    trace.reset();
     if (options.glDebug && moDevice::getGlErrorCount() > 0) {
         std::fprintf(stderr, "morrowlight: %lld OpenGL errors\n", moDevice::getGlErrorCount());
         exitCode = exitGlErrors;

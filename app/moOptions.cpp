@@ -96,6 +96,11 @@ bool parseOptions(int argc, const char* const* argv, moOptions& options, std::st
                 return needValue("a PNG file name");
             options.screenshot = value;
             ++i;
+        } else if (option == "--trace-events") {
+            if (value == nullptr || *value == '\0')
+                return needValue("a file name");
+            options.traceEvents = value;
+            ++i;
         } else if (option == "--camera") {
             if (value == nullptr || *value == '\0')
                 return needValue("a camera node's name");
@@ -126,7 +131,8 @@ const char* optionsUsage() {
            "Plays the demo. Reads config.xml, media/ and effects/ from the working directory.\n"
            "\n"
            "  --headless             render without a visible window (no display needed)\n"
-           "  --frames N             stop after N frames and exit 0\n"
+           "  --frames N             stop after N frames and exit 0 (the demo ends by itself\n"
+           "                         at 257 s)\n"
            "  --fixed-frame-time S   every frame advances time by S seconds (deterministic runs)\n"
            "  --size WxH             window and back-buffer size, overrides config.xml\n"
            "  --windowed             windowed, overrides config.xml\n"
@@ -134,8 +140,11 @@ const char* optionsUsage() {
            "  --seed N               seed the random generator with N instead of the clock\n"
            "                         (with --fixed-frame-time, runs repeat exactly)\n"
            "  --screenshot FILE      write the last frame to FILE as PNG\n"
+           "  --trace-events FILE    write a line per fired script event to FILE: the demo\n"
+           "                         time, the frame, the event and the time it was due\n"
            "  --camera NAME          development: look through the camera NAME of the scene\n"
-           "  --at S                 development: hold every animation at S seconds\n"
+           "  --at S                 development: start the demo's script at S seconds and\n"
+           "                         hold every animation there\n"
            "  --music                start the music at once (to listen to it)\n"
            "  --log                  print the engine's diagnostics to stderr\n"
            "                         (or set MORROWLIGHT_LOG=1)\n"
@@ -145,5 +154,6 @@ const char* optionsUsage() {
            "\n"
            "Keys: Esc closes, Alt+Enter toggles full screen.\n"
            "Exit codes: 0 done, 255 config.xml unreadable, 2 bad option or size,\n"
-           "            3 no window or OpenGL 4.5 device, 4 OpenGL errors (--gl-debug).\n";
+           "            3 no window or OpenGL 4.5 device, 4 OpenGL errors (--gl-debug),\n"
+           "            5 a file the run was asked to write cannot be written.\n";
 }

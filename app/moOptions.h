@@ -17,6 +17,7 @@ struct moOptions {
     bool music = false;                // start the music at once (to listen to it)
     std::optional<std::uint32_t> seed; // seeds the random generator instead of the clock
     std::string screenshot;            // the last frame is written to this PNG file
+    std::string traceEvents;           // one line per fired script event goes to this file
     std::string camera;                // development: look through this camera ...
     float at = 0.0f;                   // ... with the animations held at this time
     // A debug GL context whose errors are counted and fail the run; debug

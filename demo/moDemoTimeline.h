@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <type_traits>
 
 // One entry of the demo's script: a time of the demo clock (seconds, as a
 // 32-bit float) and the event that fires then.
@@ -20,13 +21,17 @@ public:
 
     moDemoTimeline();
 
-    // Removes and fires (fire(event)) every entry at the front whose time
-    // has come, in list order, until the front entry's time lies ahead.
+    // Removes and fires (fire(event), or fire(event, entry time)) every
+    // entry at the front whose time has come, in list order, until the front
+    // entry's time lies ahead.
     template <class Fire> void fireDue(float demoTime, Fire&& fire) {
         while (!entries_.empty() && demoTime >= entries_.front().time) {
-            const std::int32_t event = entries_.front().event;
+            const moTimelineEntry entry = entries_.front();
             entries_.pop_front();
-            fire(event);
+            if constexpr (std::is_invocable_v<Fire, std::int32_t, float>)
+                fire(entry.event, entry.time);
+            else
+                fire(entry.event);
         }
     }
 

@@ -47,18 +47,31 @@ void moPhysicsActor::raiseBodyFlag(std::uint32_t flag) {
     if ((flag & moBodyKinematic) != 0 && !readBodyFlag(moBodyKinematic)) {
         // Moved by the program from now on: no mass, never asleep.
         impl_->motionState->setWorldTransform(body.getWorldTransform());
-        body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
         body.setMassProps(0, btVector3(0, 0, 0));
+        // Kinematic, not static (which no mass would otherwise make it).
+        body.setCollisionFlags((body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT) &
+                               ~btCollisionObject::CF_STATIC_OBJECT);
         body.updateInertiaTensor();
         body.setLinearVelocity(btVector3(0, 0, 0));
         body.setAngularVelocity(btVector3(0, 0, 0));
         body.setActivationState(DISABLE_DEACTIVATION);
+        refilter();
     }
     if ((flag & moBodyDisableGravity) != 0) {
         body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
         body.setGravity(btVector3(0, 0, 0));
     }
     impl_->flags |= flag;
+}
+
+// The body goes back into the world, which files it by what it is now: a
+// kinematic body, like a static one, no longer meets other kinematic and
+// static bodies (as in the original library), a dynamic one meets everything.
+void moPhysicsActor::refilter() {
+    btDiscreteDynamicsWorld& world = impl_->world->world;
+    btRigidBody* body = impl_->body.get();
+    world.removeRigidBody(body);
+    world.addRigidBody(body);
 }
 
 void moPhysicsActor::clearBodyFlag(std::uint32_t flag) {
@@ -73,6 +86,7 @@ void moPhysicsActor::clearBodyFlag(std::uint32_t flag) {
         body.setAngularVelocity(btVector3(0, 0, 0));
         body.forceActivationState(ACTIVE_TAG);
         body.activate(true);
+        refilter();
     }
     impl_->flags &= ~flag;
     if (!readBodyFlag(moBodyDisableGravity)) {

@@ -35,5 +35,6 @@ public:
 private:
     friend class moPhysicsWorld;
     explicit moPhysicsActor(std::unique_ptr<Impl> impl);
+    void refilter();
     std::unique_ptr<Impl> impl_;
 };

@@ -25,6 +25,17 @@ bool finite(const moPhysicsVec& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+bool isIdentity(const moPhysicsPose& p) {
+    const moPhysicsPose identity;
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            if (p.m[r][c] != identity.m[r][c])
+                return false;
+        }
+    }
+    return p.t.x == 0 && p.t.y == 0 && p.t.z == 0;
+}
+
 bool finite(const moPhysicsPose& p) {
     for (const auto& row : p.m) {
         for (float v : row) {
@@ -148,10 +159,17 @@ moPhysicsActor* moPhysicsWorld::createActor(const moActorDesc& desc) {
         compound->addChildShape(moToBullet(s.localPose), shape.get());
         a->children.push_back(std::move(shape));
     }
-    a->shape = std::move(compound);
     a->mass = desc.hasBody ? desc.density * volume : 0;
     if (a->mass > 0)
-        a->shape->calculateLocalInertia(a->mass, a->inertia);
+        compound->calculateLocalInertia(a->mass, a->inertia);
+    // One shape at the actor's origin collides as itself: the compound around
+    // it would only add a second pass to every contact test. The mass
+    // properties stay those of the compound either way.
+    const bool single = desc.shapes.size() == 1 && isIdentity(desc.shapes[0].localPose);
+    if (single)
+        a->shape = std::move(a->children.front());
+    else
+        a->shape = std::move(compound);
     a->motionState = std::make_unique<btDefaultMotionState>(moToBullet(desc.globalPose));
     btRigidBody::btRigidBodyConstructionInfo info(a->mass, a->motionState.get(), a->shape.get(),
                                                   a->inertia);

@@ -139,8 +139,9 @@ int main(int argc, char** argv) {
     // closed tube around them, so the picture and the collisions agree.
     const int tunnelScene = b.group("TunnelScene");
     FbxMeshData veinWall = innerTubeMesh({25, 18, -598}, {235, -37, -594}, 48, 32, 12);
-    for (const Capsule& c : tunnelCapsules)
-        appendMesh(veinWall, capsuleMesh(c.radius, c.height, 24, 16), {0, 0, c.degrees}, c.centre);
+    for (const moTunnelCapsule& c : tunnelCapsules)
+        appendMesh(veinWall, capsuleMesh(c.radius, c.height, 24, 16), {0, 0, c.degrees},
+                   {c.x, c.y, c.z});
     // Points relative to the node at the tunnel's middle (mesh bounds always
     // take in the node's origin).
     const V3 tunnelMiddle{133, -12, -598};
