@@ -39,8 +39,14 @@ template <class T> T* newSpline() {
     return spline;
 }
 
-moMatrix translated(const moVec3& v) {
+moMatrix identity() {
     moMatrix m;
+    m.setIdentity();
+    return m;
+}
+
+moMatrix translated(const moVec3& v) {
+    moMatrix m = identity();
     m.translate(v);
     return m;
 }
@@ -186,7 +192,7 @@ void moDemoScene::addHeadSpline(const std::string& nodeName) {
     tube->setMaterial(materialOf(source));
     tube->prepareFrameTexture();
     auto* place = newTransformation<moStdTransformation>();
-    place->setLocalMatrix(moMatrix());
+    place->setLocalMatrix(identity());
     tube->setTransformation(place);
     headTubes.push_back(tube);
     headPaths.push_back(path);
@@ -232,7 +238,7 @@ void moDemoScene::buildOctopus(moOctopus* octopus, const moVec3& headPosition, i
     if (scene == nullptr || part == nullptr)
         return;
     auto* armPlace = newTransformation<moStdTransformation>();
-    armPlace->setLocalMatrix(moMatrix());
+    armPlace->setLocalMatrix(identity());
     octopus->setArmCount(armCount);
     octopus->setSegmentsPerArm(segmentsPerArm);
     octopus->build(scene, headPosition);

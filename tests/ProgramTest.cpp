@@ -1,4 +1,5 @@
 // Runs the real program as a user would, in a scratch working directory.
+#include "demo/moDemoTimeline.h"
 #include "fbx/FbxScene.h"
 #include "fbx/FbxWriter.h"
 #include "support/FbxFixtures.h"
@@ -12,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -206,4 +209,43 @@ TEST_F(ProgramTest, LoadsASceneBehindTheLoadingScreenAndShowsIt) {
     EXPECT_EQ(at(2, 2), (std::array<int, 3>{0, 0, 0}));
     EXPECT_NE(at(w / 2, h / 2), at(2, 2));
     stbi_image_free(pixels);
+}
+
+TEST_F(ProgramTest, PlaysTheWholeDemoAndClosesItselfAt257Seconds) {
+    writeConfig(smallConfig);
+    for (const char* folder : {"effects", "media"})
+        fs::create_directory_symlink(fs::path(MORROWLIGHT_SOURCE_DIR) / folder, dir_ / folder);
+    // No --frames: the script's last event ends the run.
+    const Outcome o = run(dir_, {"--headless", "--fixed-frame-time", "0.25", "--seed", "7",
+                                 "--gl-debug", "--trace-events", "trace.txt"});
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(o.err.find("OpenGL error"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("the scene has no node"), std::string::npos) << o.err;
+
+    // Every entry of the script, in list order, each fired in the first frame
+    // whose clock (a multiple of 0.25 s) has reached it and every entry ahead.
+    std::ifstream trace(dir_ / "trace.txt");
+    std::string line;
+    std::vector<std::string> lines;
+    while (std::getline(trace, line))
+        if (!line.empty() && line[0] != '#')
+            lines.push_back(line);
+    const moDemoTimeline script;
+    ASSERT_EQ(lines.size(), script.entries().size());
+    float due = 0.0f;
+    long long previousFrame = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const moTimelineEntry& entry = script.entries()[i];
+        std::istringstream fields(lines[i]);
+        double demoTime = 0, entryTime = 0;
+        long long frame = 0;
+        int event = -1;
+        fields >> demoTime >> frame >> event >> entryTime;
+        EXPECT_EQ(event, entry.event) << lines[i];
+        EXPECT_NEAR(entryTime, entry.time, 1e-5) << lines[i];
+        due = std::max(due, entry.time);
+        EXPECT_EQ(demoTime, std::ceil(due / 0.25) * 0.25) << lines[i];
+        EXPECT_GE(frame, previousFrame) << lines[i];
+        previousFrame = frame;
+    }
 }

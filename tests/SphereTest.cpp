@@ -1,0 +1,75 @@
+// The ray-cast sphere drawn through an ordinary material, lit and unlit.
+#include "geometry/moRenderableSphere.h"
+#include "render/device/moImageFile.h"
+#include "render/moMaterialTexture.h"
+#include "scene/moLight.h"
+#include "scene/moStdTransformation.h"
+#include "support/DeviceFixture.h"
+#include "support/PictureRig.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SphereTest : public DeviceFixture {
+protected:
+    void SetUp() override {
+        DeviceFixture::SetUp();
+        setFramework(&framework);
+        previous_ = fs::current_path();
+        fs::current_path(MORROWLIGHT_SOURCE_DIR);
+    }
+    void TearDown() override {
+        releaseManagedObjects();
+        fs::current_path(previous_);
+        setFramework(nullptr);
+        DeviceFixture::TearDown();
+    }
+    RecordingFramework framework;
+
+private:
+    fs::path previous_;
+};
+
+} // namespace
+
+TEST_F(SphereTest, TexturedSphereCoversItsDiscLitAndUnlit) {
+    PictureRig rig(pictureSize(96), sharedWindow(), framework);
+    ASSERT_TRUE(rig.ready()) << rig.error;
+    moMaterialTexture red;
+    red.setTexture("media/textures/red.jpg");
+    moRenderableSphere sphere;
+    moStdTransformation place, lightPlace;
+    moMatrix m;
+    m.setIdentity();
+    m.translate(1.0f, 2.0f, 3.0f);
+    place.setLocalMatrix(m);
+    sphere.setTransformation(&place);
+    sphere.setRadius(3.0f);
+    sphere.setMaterial(&red);
+    rig.scene.getRootNode()->addChild(&sphere);
+    moLight light;
+    m.setIdentity();
+    m.translate(10.0f, 20.0f, -20.0f);
+    lightPlace.setLocalMatrix(m);
+    light.setTransformation(&lightPlace);
+    rig.scene.getRootNode()->addChild(&light);
+    rig.start();
+    for (bool lit : {false, true}) {
+        rig.scene.light = lit ? &light : nullptr;
+        rig.scene.lightingEnabled = lit;
+        const auto pixels = rig.look(moVec3(1.0f, 2.0f, -12.0f), moVec3(1.0f, 2.0f, 3.0f));
+        if (const char* out = std::getenv("MORROWLIGHT_PICTURES"))
+            moWritePng((fs::path(out) / (lit ? "sphere_lit.png" : "sphere.png")).string(),
+                       rig.size(), rig.size(), pixels);
+        EXPECT_TRUE(rig.drawn(pixels, rig.project(moVec3(1.0f, 2.0f, 3.0f)))) << lit;
+        // The disc: radius 3 at distance 15 through a 0.6 rad lens covers
+        // about a third of the picture's width; its corners stay clear.
+        EXPECT_GT(rig.covered(pixels), 0.05) << lit;
+        EXPECT_FALSE(rig.drawn(pixels, {1, 1})) << lit;
+    }
+}
