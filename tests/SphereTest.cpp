@@ -62,6 +62,7 @@ TEST_F(SphereTest, TexturedSphereCoversItsDiscLitAndUnlit) {
     for (bool lit : {false, true}) {
         rig.scene.light = lit ? &light : nullptr;
         rig.scene.lightingEnabled = lit;
+        sphere.setMaterial(&red); // the node's shaders follow the lighting it is given in
         const auto pixels = rig.look(moVec3(1.0f, 2.0f, -12.0f), moVec3(1.0f, 2.0f, 3.0f));
         if (const char* out = std::getenv("MORROWLIGHT_PICTURES"))
             moWritePng((fs::path(out) / (lit ? "sphere_lit.png" : "sphere.png")).string(),
