@@ -3,12 +3,15 @@
 #include "core/moDebugLog.h"
 #include "math/dxmath.h"
 
+#include <algorithm>
 #include <cstdio>
 
 void moAnimationCurve::addKey(float time, float value) {
     auto key = std::make_unique<moCurveKey>();
     key->time = time;
     key->value = value;
+    if (!keys_.empty() && time < keys_.back()->time)
+        ordered_ = false;
     keys_.push_back(std::move(key));
 }
 
@@ -29,9 +32,17 @@ float moAnimationCurve::evaluate(float t, bool debug) {
     if (t < keys_[0]->time)
         return keys_[0]->value; // before the first key: hold it
     moCurveKey *p0, *p1, *p2, *p3;
+    // i: the first key later than t (n when there is none).
     std::size_t i = 0;
-    while (i < n && !(t < keys_[i]->time))
-        ++i;
+    if (ordered_) {
+        i = static_cast<std::size_t>(
+            std::upper_bound(keys_.begin(), keys_.end(), t,
+                             [](float time, const auto& key) { return time < key->time; }) -
+            keys_.begin());
+    } else {
+        while (i < n && !(t < keys_[i]->time))
+            ++i;
+    }
     if (i < n) {
         const std::size_t j = i - 1;
         p1 = keys_[j].get();

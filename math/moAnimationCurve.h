@@ -38,4 +38,7 @@ public:
 private:
     std::vector<std::unique_ptr<moCurveKey>> keys_;
     bool angle_ = false;
+    // While the keys come in time order (as every imported curve does), the
+    // key after t is found by bisection instead of a walk from the start.
+    bool ordered_ = true;
 };

@@ -202,3 +202,21 @@ TEST_F(AnimationFixture, LookAtCameraFindsItsTargetAndWrapsAtTheEndFrame) {
     EXPECT_TRUE(camera.playing);
     EXPECT_NEAR(camera.time, 0.05f, 1e-6f);
 }
+
+TEST(AnimationCurve, KeyAfterTheTimeIsTheFirstLaterOneInListOrder) {
+    // Keys in time order (searched by bisection), with two keys at 1: at 1
+    // the curve starts from the second of them; past the end it holds the last.
+    moAnimationCurve ordered;
+    for (auto [t, v] : {std::pair{0.0f, 0.0f}, {1.0f, 10.0f}, {1.0f, 20.0f}, {2.0f, 30.0f}})
+        ordered.addKey(t, v);
+    EXPECT_EQ(ordered.evaluate(1.0f), 20.0f);
+    EXPECT_EQ(ordered.evaluate(2.0f), 30.0f);
+    EXPECT_EQ(ordered.evaluate(5.0f), 30.0f);
+    // Keys out of order keep the walk from the first key: at 2 no key lies
+    // later, so the last key in the list (time 1) holds.
+    moAnimationCurve unordered;
+    for (auto [t, v] : {std::pair{0.0f, 0.0f}, {2.0f, 20.0f}, {1.0f, 10.0f}})
+        unordered.addKey(t, v);
+    EXPECT_EQ(unordered.evaluate(2.0f), 10.0f);
+    EXPECT_EQ(unordered.evaluate(0.0f), 0.0f);
+}
