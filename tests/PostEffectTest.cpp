@@ -21,6 +21,7 @@
 #include "support/PictureRig.h"
 #include "support/ScratchDirectory.h"
 #include "support/ScreenFixture.h"
+#include "support/SourcePictureFixture.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -175,26 +176,16 @@ TEST_F(PostEffectTest, MotionBlurSmearsMovingPixelsAlongTheirMotionOnly) {
 
 namespace {
 
-class AmbientOcclusionTest : public DeviceFixture {
+class AmbientOcclusionTest : public SourcePictureFixture {
 protected:
     void SetUp() override {
-        DeviceFixture::SetUp();
-        setFramework(&framework);
-        previous_ = fs::current_path();
-        fs::current_path(MORROWLIGHT_SOURCE_DIR);
+        SourcePictureFixture::SetUp();
         setFixedRandomSeed(7);
     }
     void TearDown() override {
         clearFixedRandomSeed();
-        releaseManagedObjects();
-        fs::current_path(previous_);
-        setFramework(nullptr);
-        DeviceFixture::TearDown();
+        SourcePictureFixture::TearDown();
     }
-    RecordingFramework framework;
-
-private:
-    fs::path previous_;
 };
 
 } // namespace

@@ -4,8 +4,8 @@
 #include "render/moMaterialTexture.h"
 #include "scene/moLight.h"
 #include "scene/moStdTransformation.h"
-#include "support/DeviceFixture.h"
 #include "support/PictureRig.h"
+#include "support/SourcePictureFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,29 +13,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-class SphereTest : public DeviceFixture {
-protected:
-    void SetUp() override {
-        DeviceFixture::SetUp();
-        setFramework(&framework);
-        previous_ = fs::current_path();
-        fs::current_path(MORROWLIGHT_SOURCE_DIR);
-    }
-    void TearDown() override {
-        releaseManagedObjects();
-        fs::current_path(previous_);
-        setFramework(nullptr);
-        DeviceFixture::TearDown();
-    }
-    RecordingFramework framework;
-
-private:
-    fs::path previous_;
-};
-
-} // namespace
+using SphereTest = SourcePictureFixture;
 
 TEST_F(SphereTest, TexturedSphereCoversItsDiscLitAndUnlit) {
     PictureRig rig(pictureSize(96), sharedWindow(), framework);
