@@ -37,6 +37,7 @@ TEST_F(SphereTest, TexturedSphereCoversItsDiscLitAndUnlit) {
     light.setTransformation(&lightPlace);
     rig.scene.getRootNode()->addChild(&light);
     rig.start();
+    lightPlace.update(); // the light's place hangs on no node of the tree
     for (bool lit : {false, true}) {
         rig.scene.light = lit ? &light : nullptr;
         rig.scene.lightingEnabled = lit;
@@ -50,5 +51,13 @@ TEST_F(SphereTest, TexturedSphereCoversItsDiscLitAndUnlit) {
         // about a third of the picture's width; its corners stay clear.
         EXPECT_GT(rig.covered(pixels), 0.05) << lit;
         EXPECT_FALSE(rig.drawn(pixels, {1, 1})) << lit;
+        if (lit) {
+            // Brighter on the side that faces the light (up, right, towards us).
+            auto redAt = [&](const moVec3& p) {
+                const auto at = rig.project(p);
+                return pixels[static_cast<std::size_t>((at[1] * rig.size() + at[0]) * 4)];
+            };
+            EXPECT_GT(redAt(moVec3(2.7f, 3.7f, 1.0f)), redAt(moVec3(-0.7f, 0.3f, 1.0f)) + 20);
+        }
     }
 }
