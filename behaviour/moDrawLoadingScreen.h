@@ -1,12 +1,10 @@
 #pragma once
 
 #include "core/moACommand.h"
-#include "render/moShaderFactory.h"
+#include "render/moShaderPair.h"
 
 class moTexture;
 class moMesh;
-class moDeviceShader;
-class moConstantTable;
 
 // Covers the window with the loading image while the scene loads, then
 // fades it out over two seconds. Draws with its own device calls.
@@ -32,10 +30,5 @@ private:
     float duration_ = 2.0f;
     int frameCounter_ = 0;
     float alpha_ = 1.0f;
-    moDeviceShader* vertexShader_ = nullptr;
-    moConstantTable* vertexConstants_ = nullptr;
-    moDeviceShader* pixelShader_ = nullptr;
-    moConstantTable* pixelConstants_ = nullptr;
-    moFragmentHandle vertexFragment_ = nullptr;
-    moFragmentHandle pixelFragment_ = nullptr;
+    moShaderPair shaders_;
 };

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,6 +36,24 @@ inline std::unique_ptr<moWindow> openBenchWindow(const char* program, int width,
         return nullptr;
     }
     return window;
+}
+
+// The main of a benchmark program that draws: opens its headless window
+// (exit 1 when it cannot), points `window` at it, works from `directory` when
+// one is given (where effects/ and media/ are), and runs the benchmarks.
+inline int runDrawingBenchmarks(int argc, char** argv, const char* program, int width, int height,
+                                moWindow*& window, const char* directory) {
+    const std::unique_ptr<moWindow> benchWindow = openBenchWindow(program, width, height);
+    if (!benchWindow)
+        return 1;
+    window = benchWindow.get();
+    if (directory != nullptr)
+        std::filesystem::current_path(directory);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    window = nullptr;
+    return 0;
 }
 
 // Hosts a benchmark's device; message boxes go to stderr.

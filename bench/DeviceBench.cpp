@@ -308,12 +308,5 @@ BENCHMARK_CAPTURE(Pass_, grid100, Pass::grid100)->Apply(sizes);
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::unique_ptr<moWindow> benchWindow = openBenchWindow("device_bench", 1024, 768);
-    if (!benchWindow)
-        return 1;
-    window = benchWindow.get();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runDrawingBenchmarks(argc, argv, "device_bench", 1024, 768, window, nullptr);
 }

@@ -26,11 +26,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <string>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -211,13 +208,6 @@ BENCHMARK_CAPTURE(BM_Effect, fade, Effect::fade)->Apply(sizes);
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::unique_ptr<moWindow> benchWindow = openBenchWindow("effects_bench", 1024, 768);
-    if (!benchWindow)
-        return 1;
-    window = benchWindow.get();
-    fs::current_path(MORROWLIGHT_SOURCE_DIR); // effects/ and media/
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runDrawingBenchmarks(argc, argv, "effects_bench", 1024, 768, window,
+                                MORROWLIGHT_SOURCE_DIR); // effects/ and media/
 }

@@ -19,10 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -322,13 +319,6 @@ BENCHMARK(BM_FluidStep)
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::unique_ptr<moWindow> benchWindow = openBenchWindow("fluid_bench", 1024, 768);
-    if (!benchWindow)
-        return 1;
-    window = benchWindow.get();
-    fs::current_path(MORROWLIGHT_SOURCE_DIR); // effects/
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runDrawingBenchmarks(argc, argv, "fluid_bench", 1024, 768, window,
+                                MORROWLIGHT_SOURCE_DIR); // effects/
 }

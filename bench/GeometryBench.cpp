@@ -29,10 +29,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <filesystem>
 #include <memory>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -216,14 +213,6 @@ BENCHMARK(BM_TubeBake)
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::unique_ptr<moWindow> benchWindow =
-        openBenchWindow("geometry_bench", passWidth, passHeight);
-    if (!benchWindow)
-        return 1;
-    window = benchWindow.get();
-    fs::current_path(MORROWLIGHT_SOURCE_DIR); // effects/ and media/ live there
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runDrawingBenchmarks(argc, argv, "geometry_bench", passWidth, passHeight, window,
+                                MORROWLIGHT_SOURCE_DIR); // effects/ and media/
 }

@@ -22,4 +22,10 @@ public:
 
     // Stores the object under "managedObject_<number of entries>".
     T* manageObject(T* object) { return static_cast<T*>(manage(object, object)); }
+    // A new default-constructed object of class U, stored as by manageObject.
+    template <class U> U* manageNew() {
+        U* object = new U();
+        manageObject(object);
+        return object;
+    }
 };

@@ -93,11 +93,9 @@ void moDemoScene::addTunnelBody(const moVec3& position) {
         return; // refused (and reported): no cell here
     actor->raiseBodyFlag(moBodyDisableGravity);
 
-    auto* t = new moPhysXTransformation();
-    transformationManager.manageObject(t);
+    auto* t = transformationManager.manageNew<moPhysXTransformation>();
     t->setActor(actor);
-    auto* node = new moRenderableMesh();
-    nodeManager.manageObject(node);
+    auto* node = nodeManager.manageNew<moRenderableMesh>();
     auto* cellMesh = dynamic_cast<moRenderableMesh*>(cell);
     node->setMesh(cellMesh != nullptr ? cellMesh->getMesh() : nullptr);
     node->setMaterial(cellMesh != nullptr ? cellMesh->getMaterial() : nullptr);
@@ -120,9 +118,7 @@ void moDemoScene::buildCubes() {
     dx::matrixMultiply(&shell, &rx, &ry);
     dx::matrixMultiply(&shell, &shell, &tr);
 
-    auto* node = new moNode();
-    nodeManager.manageObject(node);
-    cubeNode = node;
+    cubeNode = nodeManager.manageNew<moNode>();
     cubeNode->setName("physicalCubeNode");
     cubeNode->setTransformation(&cubeTransformation);
     part->addChild(cubeNode);
@@ -182,14 +178,12 @@ void moDemoScene::buildCubeWall(moNode* parent, moActorDesc& cube, const moMatri
             moPhysicsActor* actor = physics->createActor(cube);
             if (actor == nullptr)
                 continue; // refused (and reported): a gap in the wall
-            auto* t = new moPhysXTransformation();
-            transformationManager.manageObject(t);
+            auto* t = transformationManager.manageNew<moPhysXTransformation>();
             t->setActor(actor);
             cubeBodies.push_back(t);
             // Held in place until the script lets the shell fall.
             actor->raiseBodyFlag(moBodyKinematic);
-            auto* node = new moBoxNode();
-            nodeManager.manageObject(node);
+            auto* node = nodeManager.manageNew<moBoxNode>();
             node->setSize(c, c, c);
             node->setMaterial(&redMaterial);
             node->setTransformation(t);

@@ -21,8 +21,6 @@
 moDemoScene::moDemoScene() = default;
 
 moDemoScene::~moDemoScene() {
-    swarmPaths.clear();
-    swarmTubes.clear();
     if (backBuffer != nullptr) {
         backBuffer->Release();
         backBuffer = nullptr;

@@ -21,24 +21,6 @@
 
 namespace {
 
-template <class T> T* newNode() {
-    auto* node = new T();
-    nodeManager.manageObject(node);
-    return node;
-}
-
-template <class T> T* newTransformation() {
-    auto* t = new T();
-    transformationManager.manageObject(t);
-    return t;
-}
-
-template <class T> T* newSpline() {
-    auto* spline = new T();
-    splineManager.manageObject(spline);
-    return spline;
-}
-
 moMatrix identity() {
     moMatrix m;
     m.setIdentity();
@@ -72,7 +54,7 @@ void moDemoScene::buildSwarm() {
         swarmSize = 100;
         for (int i = 0; i < swarmSize; ++i) {
             moSwarmTransformation* member = swarm.getMember(static_cast<unsigned>(i));
-            auto* node = newNode<moRenderableMesh>();
+            auto* node = nodeManager.manageNew<moRenderableMesh>();
             node->setMaterial(materialOf(swarmChef));
             node->setMesh(meshOf(swarmChef));
             node->setTransformation(member);
@@ -95,8 +77,8 @@ void moDemoScene::buildSwarm() {
     swarmPaths.resize(n);
     swarmTubes.resize(n);
     for (unsigned i = 0; i < n; ++i) {
-        auto* path = newSpline<moPathSpline>();
-        auto* tube = newNode<moRenderableSplineTubeMesh>();
+        auto* path = splineManager.manageNew<moPathSpline>();
+        auto* tube = nodeManager.manageNew<moRenderableSplineTubeMesh>();
         path->setMaxPoints(400);
         path->setInterval(0.02f);
         path->setTrackedTransformation(swarm.getMember(i));
@@ -116,9 +98,9 @@ void moDemoScene::buildSpheres() {
     if (scene == nullptr)
         return;
     redMaterial.setTexture("media/textures/red.jpg");
-    auto* grid = newTransformation<moStaticTransformation>();
+    auto* grid = transformationManager.manageNew<moStaticTransformation>();
     grid->setLocalMatrix(translated(moVec3(0.0f, 11.5f, -130.0f)));
-    auto* group = newNode<moNode>();
+    auto* group = nodeManager.manageNew<moNode>();
     group->setTransformation(grid);
     group->setName("spheres");
     scene->getRootNode()->addChild(group);
@@ -130,7 +112,7 @@ void moDemoScene::buildSpheres() {
         for (int c = 0; c < 3; ++c) {
             const float z = -21.0f + 15.0f * static_cast<float>(c) + (r == 1 ? 7.5f : 0.0f);
             const auto i = static_cast<std::size_t>(3 * r + c);
-            auto* sphere = newNode<moRenderableSphere>();
+            auto* sphere = nodeManager.manageNew<moRenderableSphere>();
             spheres[i] = sphere;
             if (i == 4) {
                 marbleA.setFresnelFactor(0.1f);
@@ -144,7 +126,7 @@ void moDemoScene::buildSpheres() {
                 sphere->setMaterial(&redMaterial);
             }
             sphere->setRadius(3.0f);
-            auto* place = newTransformation<moStaticTransformation>();
+            auto* place = transformationManager.manageNew<moStaticTransformation>();
             place->getLocalMatrix()->translate(x, 0.0f, z);
             sphereTransformations[i] = place;
             sphere->setTransformation(place);
@@ -155,9 +137,9 @@ void moDemoScene::buildSpheres() {
 }
 
 void moDemoScene::buildVolumeHead() {
-    auto* place = newTransformation<moStaticTransformation>();
+    auto* place = transformationManager.manageNew<moStaticTransformation>();
     place->setLocalMatrix(translated(moVec3(0.0f, 12.1f, -400.0f)));
-    auto* head = newNode<moVolume>();
+    auto* head = nodeManager.manageNew<moVolume>();
     volumeHead = head;
     head->setTransformation(place);
     head->setSize(moVec3(7.0f, 7.0f, 7.0f));
@@ -178,12 +160,12 @@ void moDemoScene::buildHeadSplines() {
 
 void moDemoScene::addHeadSpline(const std::string& nodeName) {
     moNode* source = requireNode(nodeName);
-    auto* tube = newNode<moRenderableSplineTubeMesh>();
+    auto* tube = nodeManager.manageNew<moRenderableSplineTubeMesh>();
     tube->setSliceCount(300);
     if (source == nullptr)
         return;
     source->setEnabled(false);
-    auto* path = newSpline<moPathSpline>();
+    auto* path = splineManager.manageNew<moPathSpline>();
     path->setTrackedTransformation(source->getTransformation());
     path->setMaxPoints(20000);
     path->setInterval(0.005f);
@@ -191,7 +173,7 @@ void moDemoScene::addHeadSpline(const std::string& nodeName) {
     tube->setMesh(meshOf(source));
     tube->setMaterial(materialOf(source));
     tube->prepareFrameTexture();
-    auto* place = newTransformation<moStdTransformation>();
+    auto* place = transformationManager.manageNew<moStdTransformation>();
     place->setLocalMatrix(identity());
     tube->setTransformation(place);
     headTubes.push_back(tube);
@@ -221,7 +203,7 @@ void moDemoScene::buildOctopi() {
         return;
     octopusMaterial = materialOf(centre);
     for (std::size_t k = 0; k < 5; ++k) {
-        auto* octopus = newNode<moOctopus>();
+        auto* octopus = nodeManager.manageNew<moOctopus>();
         octopi[k] = octopus;
         octopus->setName(names[k]);
         buildOctopus(octopus, moVec3(heads[k][0], heads[k][1], heads[k][2]), 24, 4, centre, arm);
@@ -237,7 +219,7 @@ void moDemoScene::buildOctopus(moOctopus* octopus, const moVec3& headPosition, i
     moNode* part = requireNode("OctopusScene");
     if (scene == nullptr || part == nullptr)
         return;
-    auto* armPlace = newTransformation<moStdTransformation>();
+    auto* armPlace = transformationManager.manageNew<moStdTransformation>();
     armPlace->setLocalMatrix(identity());
     octopus->setArmCount(armCount);
     octopus->setSegmentsPerArm(segmentsPerArm);
@@ -247,15 +229,15 @@ void moDemoScene::buildOctopus(moOctopus* octopus, const moVec3& headPosition, i
     if (moPhysicsActor* head = octopus->getHeadActor())
         head->raiseBodyFlag(moBodyKinematic);
 
-    auto* headNode = newNode<moRenderableMesh>();
+    auto* headNode = nodeManager.manageNew<moRenderableMesh>();
     headNode->setMesh(meshOf(centreTemplate));
     headNode->setMaterial(materialOf(centreTemplate));
     headNode->setTransformation(octopus->getSegmentTransformation(0, 0));
     part->addChild(headNode);
 
     for (int j = 0; j < armCount; ++j) {
-        auto* tube = newNode<moRenderableSplineTubeMesh>();
-        auto* spline = newSpline<moTransformationsSpline>();
+        auto* tube = nodeManager.manageNew<moRenderableSplineTubeMesh>();
+        auto* spline = splineManager.manageNew<moTransformationsSpline>();
         tube->setMesh(meshOf(armTemplate));
         tube->setMaterial(materialOf(armTemplate));
         tube->setTransformation(armPlace);

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <type_traits>
 
 // One entry of the demo's script: a time of the demo clock (seconds, as a
 // 32-bit float) and the event that fires then.
@@ -21,17 +20,14 @@ public:
 
     moDemoTimeline();
 
-    // Removes and fires (fire(event), or fire(event, entry time)) every
-    // entry at the front whose time has come, in list order, until the front
-    // entry's time lies ahead.
+    // Removes and fires (fire(event, entry time)) every entry at the front
+    // whose time has come, in list order, until the front entry's time lies
+    // ahead.
     template <class Fire> void fireDue(float demoTime, Fire&& fire) {
         while (!entries_.empty() && demoTime >= entries_.front().time) {
             const moTimelineEntry entry = entries_.front();
             entries_.pop_front();
-            if constexpr (std::is_invocable_v<Fire, std::int32_t, float>)
-                fire(entry.event, entry.time);
-            else
-                fire(entry.event);
+            fire(entry.event, entry.time);
         }
     }
 

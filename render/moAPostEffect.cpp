@@ -8,7 +8,6 @@
 #include "render/device/moDevice.h"
 #include "render/device/moDeviceSurface.h"
 #include "render/moScreenQuads.h"
-#include "render/moShaderFactory.h"
 #include "scene/moScene.h"
 
 moAPostEffect::moAPostEffect() {
@@ -45,11 +44,8 @@ void moAPostEffect::setPixelFragment(const std::string& fragmentName, const std:
 }
 
 void moAPostEffect::buildShaders() {
-    moShaderFactory* factory = moShaderFactory::getInstance();
-    vertexFragment_ = factory->getFragment(vertexFragmentName_, vertexFileName_);
-    pixelFragment_ = factory->getFragment(pixelFragmentName_, pixelFileName_);
-    factory->linkVertexShader(&vertexFragment_, 1, &vertexShader_, &vertexConstants_, false);
-    factory->linkPixelShader(&pixelFragment_, 1, &pixelShader_, &pixelConstants_, false);
+    shaders_.link(vertexFragmentName_.c_str(), vertexFileName_.c_str(), pixelFragmentName_.c_str(),
+                  pixelFileName_.c_str());
     shadersBuilt_ = true;
 }
 
@@ -67,8 +63,8 @@ void moAPostEffect::execute() {
     }
     if (!shadersBuilt_)
         buildShaders();
-    device->SetVertexShader(vertexShader_);
-    device->SetPixelShader(pixelShader_);
+    device->SetVertexShader(shaders_.vertexShader);
+    device->SetPixelShader(shaders_.pixelShader);
     if (prepareTarget_) {
         device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
         device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
@@ -93,8 +89,9 @@ void moAPostEffect::clearTarget() {
 }
 
 std::uint32_t moAPostEffect::bindTexture(const char* name, moDeviceBaseTexture* texture) {
-    const std::uint32_t stage = pixelConstants_ != nullptr ? pixelConstants_->GetSamplerIndex(name)
-                                                           : moConstantTable::noSampler;
+    moConstantTable* constants = shaders_.pixelConstants;
+    const std::uint32_t stage =
+        constants != nullptr ? constants->GetSamplerIndex(name) : moConstantTable::noSampler;
     if (stage != moConstantTable::noSampler)
         moActiveDevice()->SetTexture(stage, texture);
     return stage;

@@ -2,14 +2,13 @@
 
 #include "core/moACommand.h"
 #include "core/moIManagerListener.h"
-#include "render/device/moFragmentLinker.h"
+#include "render/moShaderPair.h"
 
 #include <cstdint>
 #include <string>
 
 class moConstantTable;
 class moDeviceBaseTexture;
-class moDeviceShader;
 class moDeviceSurface;
 class moMesh;
 
@@ -44,8 +43,8 @@ public:
     void setPixelFragment(const std::string& fragmentName, const std::string& fileName);
     void buildShaders();
 
-    moConstantTable* getVertexConstants() const { return vertexConstants_; }
-    moConstantTable* getPixelConstants() const { return pixelConstants_; }
+    moConstantTable* getVertexConstants() const { return shaders_.vertexConstants; }
+    moConstantTable* getPixelConstants() const { return shaders_.pixelConstants; }
 
 protected:
     // Binds the target (when one is set) and clears its colour to 0.
@@ -67,12 +66,7 @@ private:
     moDeviceSurface* savedTarget_ = nullptr;
     moDeviceBaseTexture* source_ = nullptr;
     bool shadersBuilt_ = false;
-    moDeviceShader* vertexShader_ = nullptr;
-    moConstantTable* vertexConstants_ = nullptr;
-    moDeviceShader* pixelShader_ = nullptr;
-    moConstantTable* pixelConstants_ = nullptr;
-    moFragmentHandle vertexFragment_ = nullptr;
-    moFragmentHandle pixelFragment_ = nullptr;
+    moShaderPair shaders_;
     std::string vertexFragmentName_ = "stdScreenQuadVS";
     std::string vertexFileName_ = "moVSPostEffect";
     std::string pixelFragmentName_;

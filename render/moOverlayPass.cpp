@@ -8,7 +8,6 @@
 #include "render/device/moDeviceSurface.h"
 #include "render/device/moDeviceTexture.h"
 #include "render/device/moDeviceTypes.h"
-#include "render/moShaderFactory.h"
 
 #include <vector>
 
@@ -26,15 +25,6 @@ moMesh* moCreateOverlayQuad(const float (&textureCoordinates)[4][2], float halfS
     moMesh* quad = meshManager.manageObject(new moMesh());
     quad->createMesh(vertices, {0, 3, 1, 1, 3, 2});
     return quad;
-}
-
-void moShaderPair::link(const char* vertexName, const char* vertexFile, const char* pixelName,
-                        const char* pixelFile) {
-    moShaderFactory* factory = moShaderFactory::getInstance();
-    vertexFragment = factory->getFragment(vertexName, vertexFile);
-    pixelFragment = factory->getFragment(pixelName, pixelFile);
-    factory->linkVertexShader(&vertexFragment, 1, &vertexShader, &vertexConstants, false);
-    factory->linkPixelShader(&pixelFragment, 1, &pixelShader, &pixelConstants, false);
 }
 
 void moHeightMapPass::begin(moDevice* device, const moShaderPair& shaders,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/device/moFragmentLinker.h"
+#include "render/moShaderPair.h"
 
 #include <cstdint>
 
@@ -15,20 +15,6 @@ class moMesh;
 // (h, h), (-h, h) (h = halfSize) with the texture coordinates given per
 // corner, triangles (0, 3, 1) and (1, 3, 2), handed to meshManager.
 moMesh* moCreateOverlayQuad(const float (&textureCoordinates)[4][2], float halfSize = 1.0f);
-
-// A vertex and a pixel shader, each linked from one fragment by the shader
-// factory, with their constant tables (null after a failed link).
-struct moShaderPair {
-    moFragmentHandle vertexFragment = nullptr;
-    moFragmentHandle pixelFragment = nullptr;
-    moDeviceShader* vertexShader = nullptr;
-    moConstantTable* vertexConstants = nullptr;
-    moDeviceShader* pixelShader = nullptr;
-    moConstantTable* pixelConstants = nullptr;
-
-    void link(const char* vertexName, const char* vertexFile, const char* pixelName,
-              const char* pixelFile);
-};
 
 // A pass of the overlay commands into a height map: depth off, the two
 // shaders, the map bound as render target 0, alpha blending on, the map

@@ -38,12 +38,6 @@ constexpr const char* templateNames[] = {
     "swarmchef",   "spline1",         "spline2", "spline3",  "octopuscenter", "octopusarm",
     "blutkoerper", "stroemungsboden", "sky1",    "aderwand", "boden2"};
 
-moStaticTransformation* newPlace() {
-    auto* t = new moStaticTransformation();
-    transformationManager.manageObject(t);
-    return t;
-}
-
 // A current scene with the nodes the demo looks up, in the roles the scene
 // file gives them: part groups, templates with a material, cameras.
 class DemoSceneTest : public SourceTreeFixture {
@@ -65,10 +59,9 @@ protected:
     }
 
     template <class T> T* add(const std::string& name, moNode* parent = nullptr) {
-        auto* node = new T();
-        nodeManager.manageObject(node);
+        auto* node = nodeManager.manageNew<T>();
         node->setName(name);
-        node->setTransformation(newPlace());
+        node->setTransformation(transformationManager.manageNew<moStaticTransformation>());
         (parent != nullptr ? parent : scene.getRootNode())->addChild(node);
         return node;
     }
@@ -80,9 +73,7 @@ protected:
             if (leaveOut.contains(name))
                 continue;
             auto* node = add<moRenderableMesh>(name);
-            auto* material = new moMaterialTexture();
-            materialManager.manageObject(material);
-            node->setMaterial(material);
+            node->setMaterial(materialManager.manageNew<moMaterialTexture>());
         }
         for (int k = 1; k <= 7; ++k)
             if (!leaveOut.contains("Kamera" + std::to_string(k)))

@@ -10,7 +10,7 @@ namespace {
 
 std::vector<int> fire(moDemoTimeline& timeline, float demoTime) {
     std::vector<int> fired;
-    timeline.fireDue(demoTime, [&](int event) { fired.push_back(event); });
+    timeline.fireDue(demoTime, [&](int event, float) { fired.push_back(event); });
     return fired;
 }
 
