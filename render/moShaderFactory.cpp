@@ -1,14 +1,14 @@
 #include "render/moShaderFactory.h"
+
 #include "core/moDebugLog.h"
-
-#include <algorithm>
-
 #include "core/moEvent.h"
 #include "core/moFramework.h"
 #include "core/moManager.h"
 #include "render/device/moConstantTable.h"
 #include "render/device/moDevice.h"
 #include "render/device/moDeviceShader.h"
+
+#include <algorithm>
 
 moShaderFactory::moShaderFactory() {
     moManager::getInstance()->addManager(this);
