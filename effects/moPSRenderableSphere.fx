@@ -6,6 +6,10 @@ uniform vec4 cameraPos;
 uniform float sphereRadius;
 uniform vec4 spherePos;
 uniform mat4 viewProjMatT;
+uniform float invFarMinusNear;
+uniform mat4 lightViewProjMat;
+uniform mat4 sideViewProjMat;
+uniform float lightInvFarMinusNear;
 void psSphere(inout PSState s) {
     vec3 origin = cameraPos.xyz;
     vec3 direction = normalize(s.tex[1].xyz - origin);
@@ -28,5 +32,13 @@ void psSphere(inout PSState s) {
     // viewProjMatT holds the transposed view-projection: v * M is the row-vector product.
     vec4 clip = vec4(hit, 1.0) * viewProjMatT;
     s.depth = clip.z / clip.w;
+    // The hit's value in a depth image, and where it lies in the light's view
+    // and side view for a lit material's shadow lookups (what the vertex
+    // stage interpolates belongs to the proxy box).
+    s.value[7] = vec4(clip.w * invFarMinusNear, 0.0, 0.0, 0.0);
+    vec4 light = mul(vec4(hit, 1.0), lightViewProjMat);
+    vec4 side = mul(vec4(hit, 1.0), sideViewProjMat);
+    s.tex[4] = vec4(light.xy, light.w, light.w * lightInvFarMinusNear);
+    s.tex[5] = vec4(side.xy, side.w, side.w * lightInvFarMinusNear);
 }
 #endfragment

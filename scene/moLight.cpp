@@ -51,7 +51,7 @@ void moLight::setShaderParameters(moARenderableNode* node, moConstantTable* vs,
             device->SetSamplerState(s, D3DSAMP_ADDRESSV, D3DTADDRESS_BORDER);
         }
     }
-    if (vs == nullptr)
+    if (vs == nullptr && ps == nullptr)
         return;
     dx::Matrix world;
     if (node != nullptr && node->getWorldMatrix() != nullptr)
@@ -64,11 +64,20 @@ void moLight::setShaderParameters(moARenderableNode* node, moConstantTable* vs,
     dx::matrixMultiply(&viewSide, &camera_.getViewMatrix()->matrix, &side);
     dx::matrixMultiply(&viewSideProjection, &viewSide, &camera_.getProjectionMatrix()->matrix);
     dx::matrixMultiply(&sideWorldViewProj, &world, &viewSideProjection);
-    vs->SetMatrix("lightWorldViewProjMat", &lightWorldViewProj);
-    vs->SetMatrix("sideWorldViewProjMat", &sideWorldViewProj);
-    vs->SetFloat(
-        "invFarMinusNear",
-        static_cast<float>(0.5 / (static_cast<double>(camera_.getFar()) - camera_.getNear())));
+    const auto depthScale =
+        static_cast<float>(0.5 / (static_cast<double>(camera_.getFar()) - camera_.getNear()));
+    if (vs != nullptr) {
+        vs->SetMatrix("lightWorldViewProjMat", &lightWorldViewProj);
+        vs->SetMatrix("sideWorldViewProjMat", &sideWorldViewProj);
+        vs->SetFloat("invFarMinusNear", depthScale);
+    }
+    // A node with a pixel stage of its own may find its surface there (the
+    // ray-cast sphere): it places that surface in the light's views itself.
+    if (ps != nullptr && node != nullptr && node->hasPixelFragment()) {
+        ps->SetMatrix("lightViewProjMat", &camera_.getViewProjectionMatrix()->matrix);
+        ps->SetMatrix("sideViewProjMat", &viewSideProjection);
+        ps->SetFloat("lightInvFarMinusNear", depthScale);
+    }
 }
 
 void moLight::setCastShadows(bool on) {
