@@ -251,7 +251,7 @@ int main(int argc, char** argv) {
                  {50, hold(wall)},
                  {1e9, route({{50, wall}, {58, spheres}})}})},
         {"Kamera2", route({{5, {-45, 18, 40}}, {10, {45, 18, 40}}}), hold(wall)},
-        {"Kamera3", orbit(head, 32, 89.7, 112, -90, 120, 6, 14), hold(head)},
+        {"Kamera3", orbit(head, 17, 89.7, 112, -90, 120, 2, 6), hold(head)},
         {"Kamera4",
          phases({{137, orbit(octopi, 42, 112, 137, 270, 180 - 360 + 360, 16, 12)},
                  {139.5, route({{137, orbit(octopi, 42, 112, 137, 270, 180, 16, 12)(137)},
