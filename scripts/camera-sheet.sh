@@ -2,7 +2,8 @@
 # Renders each demo camera at a time inside its part and lays the pictures
 # out on one sheet (media/doc/cameras.png), with the scene's top-view plan
 # (media/doc/plan.png). Needs the packages scripts/install-deps.sh installs
-# (scripts/run-demo.sh runs it); about a minute and a half.
+# (scripts/run-demo.sh runs it); about three and a half minutes. A fixed seed
+# makes the sheet repeatable on one renderer.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build/release"
@@ -19,7 +20,7 @@ views=(Kamera1:30 Kamera2:7.5 Kamera1:75 Kamera3:100 Kamera4:125 Kamera4:150 Kam
 entries=()
 for view in "${views[@]}"; do
   camera="${view%%:*}" at="${view##*:}"
-  "$build/morrowlight" --headless --size 640x360 --frames 100 --fixed-frame-time 0.04 \
+  "$build/morrowlight" --headless --size 640x360 --frames 100 --fixed-frame-time 0.04 --seed 1 \
     --camera "$camera" --at "$at" --screenshot "$shots/$camera-$at.png" >/dev/null
   entries+=("$camera at $at s=$shots/$camera-$at.png")
 done
