@@ -1,9 +1,6 @@
 #include "demo/moDemoScene.h"
 
-#include "audio/moFmodManager.h"
-#include "audio/moSoundEvent.h"
 #include "core/moDebugLog.h"
-#include "core/moFramework.h"
 #include "core/moGlobals.h"
 #include "core/moManager.h"
 #include "core/moUserMessage.h"
@@ -46,15 +43,16 @@ void moDemoScene::runFirst() {
     buildHeadSplines();
     buildOctopi();
     buildTunnel();
-    // (the flow fluid's set-up joins here)
+    setupFlowFluid();
     buildCubes();
-    // (the screen effects' set-up joins here)
+    setupScreenEffects();
     setupLight();
-    // (the end screen's set-up joins here)
+    setupEndScreen();
     firstRun = false;
 }
 
 void moDemoScene::runOrdinary() {
+    ++ordinaryRuns_;
     if (demoTime < 0.0f)
         demoTime = startTime_;
     else
@@ -77,90 +75,7 @@ void moDemoScene::runOrdinary() {
     } else {
         spaceHeld = false;
     }
-    // (the per-frame pushes of the effects join here)
-}
-
-void moDemoScene::handleTimelineEvent(int id) {
-    switch (id) {
-    case 0:
-        if (moSoundEvent* music = getFmodManager()->event)
-            music->start();
-        debugLog("Startmusic");
-        break;
-    case 1:
-        startAnimations();
-        debugLog("startAnimations");
-        break;
-    case 4:
-        if (moSoundEvent* music = getFmodManager()->event) {
-            music->start();
-            music->stop(false);
-        }
-        debugLog("PreloadMusic");
-        break;
-    case 5:
-        switchCamera("Kamera1", 0);
-        break;
-    case 6:
-        switchCamera("Kamera2", 0);
-        break;
-    case 9:
-        switchCamera("Kamera3", 1);
-        break;
-    case 10:
-    case 11:
-        setEnabled("ParallaxScene", id == 10);
-        break;
-    case 12:
-    case 13:
-        setEnabled("SphereScene", id == 12);
-        break;
-    case 14:
-    case 15:
-        setEnabled("spheres", id == 14);
-        break;
-    case 16:
-    case 17:
-        setEnabled("VolumeScene", id == 16);
-        break;
-    case 20:
-    case 21:
-        setEnabled("TunnelScene", id == 20);
-        break;
-    case 22:
-    case 23:
-        setEnabled("StroemungsScene", id == 22);
-        break;
-    case 24:
-    case 25:
-        setEnabled("WuerfelScene", id == 24);
-        break;
-    case 26:
-    case 27:
-        setEnabled("EndeScene", id == 26);
-        break;
-    case 32:
-        switchCamera("Kamera4", 2);
-        setFloorAmbient(0.4f);
-        break;
-    case 47:
-        switchCamera("Kamera5", 3);
-        break;
-    case 48:
-        switchCamera("Kamera6", 4);
-        break;
-    case 51:
-        sceneLight.setSideOffset(2.0f);
-        switchCamera("Kamera7", 5);
-        break;
-    case 67:
-        // The end of the demo: the main loop ends after this frame.
-        if (moFramework* framework = getFramework())
-            framework->requestClose();
-        break;
-    default:
-        break;
-    }
+    runPushes();
 }
 
 void moDemoScene::setupLight() {

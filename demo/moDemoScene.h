@@ -6,6 +6,7 @@
 #include "behaviour/moSwarmTransformation.h"
 #include "core/moACommand.h"
 #include "demo/moDemoTimeline.h"
+#include "math/moVec3.h"
 #include "physics/moPhysicsTypes.h"
 #include "physics/moRotateImpulseOctopus.h"
 #include "render/moMaterialDepthMotion.h"
@@ -45,7 +46,6 @@ class moRenderableSplineTubeMesh;
 class moScene;
 class moTexture;
 class moTransformationsSpline;
-class moVec3;
 
 // The demo: one command that keeps the demo clock, plays the timed script,
 // owns the demo's own objects, builds the demo's parts of the loaded scene on
@@ -87,6 +87,24 @@ public:
     void buildCubeWall(moNode* parent, moActorDesc& cube, const moMatrix& wall, float cubeSize,
                        int columns, int rows);
     void setupLight();
+    void setupFlowFluid();
+    void setupScreenEffects();
+    void setupEndScreen();
+
+    // Switches of the effect chain (motion blur on and off, the end effect).
+    void enableMotionBlur();
+    void disableMotionBlur();
+    void enableEndEffect();
+    // What every ordinary run pushes after firing the script.
+    void runPushes();
+    // The flow fluid's cell under a world position, and the ink that swarm
+    // member i stirs in.
+    struct FlowCell {
+        int x;
+        int y;
+    };
+    static FlowCell flowCell(const moVec3& position);
+    static moVec3 flowInk(int member);
     // The description of tunnel capsule `index` (0..18) as the tunnel makes it.
     static moActorDesc tunnelCapsuleDesc(int index);
 
@@ -171,8 +189,24 @@ private:
     void lightFrom(int lightCamera);
     void setFloorAmbient(float factor);
     void startAnimations();
+    // Sets the fade's colour and signed duration and queues it unless it is
+    // already running or queued.
+    void startFade(float red, float green, float blue, float duration, int priority = -1);
+    void setKeepPrevious(bool keep);
+    void startSwarmTrails();
+    void followSwarmChef();
+    void pushOctopi();
+    void pushTunnelBodies();
+    void decaySlime();
+    void stirFlow();
+    void followSceneCamera();
+    void pushEndImpulses();
 
     float startTime_ = 0.0f;
+    int ordinaryRuns_ = 0;
+    // The ordinary run that last queued the fade (it runs in the next frame).
+    int fadeQueuedRun_ = -2;
+    bool motionBlurWired_ = false;
     EventObserver observer_;
     std::set<std::string, std::less<>> reportedNodes_;
 };

@@ -42,6 +42,8 @@ public:
     void setSecondTarget(moDeviceSurface* surface) { secondTarget_ = surface; }
     void setSlimeFactor(float factor) { slimeFactor_ = factor; }
     void setSlimeX(float x) { slimeX_ = x; }
+    float getSlimeFactor() const { return slimeFactor_; }
+    float getSlimeX() const { return slimeX_; }
     // Keeps a reference of its own to the density texture.
     void setDensityTexture(moDeviceVolumeTexture* texture);
     moDeviceVolumeTexture* getDensityTexture() const { return density_; }

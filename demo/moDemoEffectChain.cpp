@@ -1,0 +1,170 @@
+// The demo's screen-effect chain: the flow fluid, the normal-depth pass with
+// ambient occlusion and dirt, the end screen, and the switches that put
+// motion blur and the end effect into the chain.
+#include "demo/moDemoScene.h"
+
+#include "core/moFramework.h"
+#include "core/moResourceManagers.h"
+#include "geometry/moVolume.h"
+#include "import/moFbxMaterials.h"
+#include "render/device/moDevice.h"
+#include "render/device/moDeviceSurface.h"
+#include "render/device/moDeviceTexture.h"
+#include "render/moASchema.h"
+#include "render/moMaterialParallax.h"
+#include "render/moMaterialVolume.h"
+#include "render/moTexture.h"
+#include "scene/moARenderableNode.h"
+#include "scene/moScene.h"
+
+namespace {
+
+constexpr std::uint32_t fluidTargetUsage = D3DUSAGE_RENDERTARGET | D3DUSAGE_AUTOGENMIPMAP;
+
+moTexture* loadedTexture(const char* path) {
+    moTexture* texture = textureManager.manageNew<moTexture>();
+    texture->loadFromFile(path);
+    return texture;
+}
+
+moTexture* fluidTarget(int width, int height) {
+    moTexture* texture = textureManager.manageNew<moTexture>();
+    texture->create(width, height, 0, fluidTargetUsage, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT);
+    return texture;
+}
+
+moDeviceSurface* surfaceOf(moTexture* texture) {
+    return texture != nullptr ? texture->getSurface() : nullptr;
+}
+
+moDeviceBaseTexture* imageOf(moTexture* texture) {
+    return texture != nullptr ? texture->getTexture() : nullptr;
+}
+
+// A pass-level-0 schema of the demo's own, drawn with the scene camera's view.
+void setupOwnPass(moSingleMaterialSchema& pass, moAMaterial* material, moASchema* sceneSchema) {
+    pass.setPassLevel(0);
+    if (sceneSchema != nullptr) {
+        pass.setCamera(sceneSchema->getCamera());
+        pass.setCulling(sceneSchema->getCulling());
+    }
+    pass.setMaterial(material);
+}
+
+} // namespace
+
+void moDemoScene::setupFlowFluid() {
+    if (auto* floor = dynamic_cast<moARenderableNode*>(requireNode("stroemungsboden")))
+        floorMaterial = floor->getMaterial();
+    fluidTextures[0] = loadedTexture("./media/textures/darkGrey.jpg");
+    fluidTextures[1] = fluidTarget(512, 512);
+    fluidTextures[2] = fluidTarget(512, 512);
+    fluid.setGridSize(128, 128);
+    fluid.setInkTextures(fluidTextures[0], fluidTextures[1], fluidTextures[2]);
+}
+
+void moDemoScene::setupScreenEffects() {
+    moScene* scene = moScene::getCurrentScene();
+    moDevice* device = moActiveDevice();
+    if (scene == nullptr || device == nullptr)
+        return;
+    moASchema* sceneSchema = scene->getSchema();
+
+    // The normal-depth pass runs right after this command every frame.
+    setupOwnPass(normalDepthSchema, &normalDepthMaterial, sceneSchema);
+    normalDepthSchema.setRenderTarget(normalDepthMaterial.getTargetSurface(), true);
+    normalDepthSchema.setClearColor(0x005a0000u);
+    scene->getUpdateQueue()->addCommandAfter(&normalDepthSchema, this, false);
+
+    // Parallax and volume materials, which that pass skips, write their own
+    // normal and depth as a second target while they draw.
+    for (moAMaterial* material : parallaxMaterials)
+        if (auto* parallax = dynamic_cast<moMaterialParallax*>(material))
+            parallax->setSecondTarget(normalDepthMaterial.getTargetSurface());
+    for (moMaterialVolume* material : volumeMaterials)
+        material->setSecondTarget(normalDepthMaterial.getTargetSurface());
+
+    moTexture* sceneTarget = createRenderTarget(D3DFMT_A8R8G8B8);
+    ssaoTarget = createRenderTarget(D3DFMT_A8R8G8B8);
+    if (backBuffer == nullptr)
+        device->GetRenderTarget(0, &backBuffer);
+
+    if (sceneSchema != nullptr) {
+        sceneSchema->setRenderTarget(surfaceOf(sceneTarget), false);
+        sceneSchema->setUseStencil(true);
+        sceneSchema->setClearColor(0x0000005au);
+    }
+
+    // scene -> S -> ambient occlusion -> ssaoTarget -> dirt -> back buffer
+    ssao.setTarget(surfaceOf(ssaoTarget), false);
+    ssao.setSourceTexture(imageOf(sceneTarget));
+    ssao.setNormalDepthTexture(normalDepthMaterial.getTarget());
+    ssao.setPriority(10);
+    scene->addPostEffectCommand(&ssao, false);
+    dirt.setTarget(backBuffer, false);
+    dirt.setSourceTexture(imageOf(ssaoTarget));
+    dirt.setPriority(20);
+    scene->addPostEffectCommand(&dirt, false);
+}
+
+void moDemoScene::setupEndScreen() {
+    endTextures[0] = loadedTexture("./media/textures/white.jpg");
+    endTextures[1] = fluidTarget(1024, 768);
+    endTextures[2] = fluidTarget(1024, 768);
+    endFluid.setGridSize(128, 128);
+    endFluid.setInkTextures(endTextures[0], endTextures[1], endTextures[2]);
+    endFluid.setImpulseRadius(0.005f);
+    endTextures[3] = loadedTexture("./media/textures/endScreen.jpg");
+    endEffect.setEndTexture(endTextures[3]);
+    endEffect.setDisTexture(endTextures[0]);
+    endFluid.clearFields();
+}
+
+void moDemoScene::enableMotionBlur() {
+    moScene* scene = moScene::getCurrentScene();
+    if (scene == nullptr || motionBlurOn)
+        return;
+    setupOwnPass(motionSchema, &depthMotionMaterial, scene->getSchema());
+    motionSchema.setRenderTarget(depthMotionMaterial.getVelocitySurface(), true);
+    scene->getUpdateQueue()->addCommandAfter(&motionSchema, this, false);
+
+    motionBlur.setMaterial(&depthMotionMaterial);
+    motionBlur.setPriority(10);
+    if (!motionBlurWired_) {
+        // ... -> ambient occlusion -> M -> motion blur -> (what ssao drew into)
+        moTexture* blurSource = createRenderTarget(D3DFMT_A8R8G8B8);
+        motionBlur.setTarget(ssao.getTarget(), false);
+        motionBlur.setSourceTexture(imageOf(blurSource));
+        ssao.setTarget(surfaceOf(blurSource), false);
+        scene->addPostEffectCommand(&motionBlur, false);
+        motionBlurWired_ = true;
+    }
+    motionBlurOn = true;
+}
+
+void moDemoScene::disableMotionBlur() {
+    // The pass runs once more and then leaves the update queue; the blur
+    // effect stays in the chain.
+    if (motionBlurOn)
+        motionSchema.setSkipRequeue();
+    motionBlurOn = false;
+}
+
+void moDemoScene::enableEndEffect() {
+    moScene* scene = moScene::getCurrentScene();
+    if (scene == nullptr)
+        return;
+    endFluid.start(false);
+    if (endTarget == nullptr) {
+        // ... -> motion blur -> endTarget -> end effect -> (what the blur drew into)
+        endTarget = createRenderTarget(D3DFMT_A8R8G8B8);
+        endEffect.setTarget(motionBlur.getTarget(), false);
+        motionBlur.setTarget(surfaceOf(endTarget), false);
+        endEffect.setSourceTexture(imageOf(endTarget));
+        endEffect.setPriority(18);
+        scene->addPostEffectCommand(&endEffect, false);
+    }
+    endImpulseCount = 0;
+    endEffect.setDisTexture(endFluid.getPressureTexture());
+    endEffect.setInkTexture(endFluid.getInkTexture());
+}
