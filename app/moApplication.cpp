@@ -150,6 +150,7 @@ int moApplication::run(int argc, const char* const* argv) {
     manager->addCommand(setup.get(), false);
 
     int exitCode = exitOk;
+    std::size_t nextShot = 0;
     std::unique_ptr<moCmdDevView> devView;
     while (!closeRequested_) {
         window_.pollEvents(*this);
@@ -160,7 +161,8 @@ int moApplication::run(int argc, const char* const* argv) {
         // The set-up made the scene in the first frame; a development view
         // joins it from the next one.
         if (frames == 1 && !options.camera.empty() && setup->getScene() != nullptr) {
-            devView = std::make_unique<moCmdDevView>(setup->getScene(), options.camera, options.at);
+            devView = std::make_unique<moCmdDevView>(setup->getScene(), setup->getSchema(),
+                                                     options.camera, options.at);
             setup->getScene()->addUpdateCommand(devView.get(), true);
         }
         // The scene file is read in the second frame: from the third on, a
@@ -171,9 +173,21 @@ int moApplication::run(int argc, const char* const* argv) {
             exitCode = exitUsage;
             break;
         }
-        const bool last = options.frames > 0 && frames >= options.frames;
-        if (last && !options.screenshot.empty() && !writeScreenshot(options.screenshot))
+        bool last = options.frames > 0 && frames >= options.frames;
+        const std::vector<float>& shotTimes = options.screenshotTimes;
+        while (nextShot < shotTimes.size() && demo->demoTime >= shotTimes[nextShot]) {
+            if (!writeScreenshot(screenshotPathAt(options.screenshot, shotTimes[nextShot])))
+                exitCode = exitCannotWrite;
+            ++nextShot;
+        }
+        if (!shotTimes.empty()) {
+            if (nextShot == shotTimes.size() && options.frames == 0)
+                last = true;
+        } else if (last && !options.screenshot.empty() && !writeScreenshot(options.screenshot)) {
             exitCode = exitCannotWrite;
+        }
+        if (exitCode == exitCannotWrite)
+            last = true;
         device_->Present();
         if (last)
             break;

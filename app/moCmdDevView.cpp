@@ -15,8 +15,8 @@ void moCmdDevView::execute() {
             }
         }
         if (auto* camera = dynamic_cast<moCamera*>(scene_->findNode(camera_))) {
-            if (scene_->getSchema() != nullptr)
-                scene_->getSchema()->setCamera(camera);
+            if (schema_ != nullptr)
+                schema_->setCamera(camera);
         }
     }
     scene_->addUpdateCommand(this, true);

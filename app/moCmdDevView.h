@@ -4,6 +4,7 @@
 
 #include <string>
 
+class moASchema;
 class moScene;
 
 // A development view: every frame, shows the scene through the named camera
@@ -11,8 +12,10 @@ class moScene;
 // what that camera sees then. Does nothing until the scene holds the camera.
 class moCmdDevView : public moACommand {
 public:
-    moCmdDevView(moScene* scene, std::string camera, float seconds)
-        : scene_(scene), camera_(std::move(camera)), seconds_(seconds) {}
+    // `schema` is the scene's main pass (passes that draw later become the
+    // scene's current schema while they draw).
+    moCmdDevView(moScene* scene, moASchema* schema, std::string camera, float seconds)
+        : scene_(scene), schema_(schema), camera_(std::move(camera)), seconds_(seconds) {}
 
     void execute() override;
     // Whether the scene holds a camera of the name asked for.
@@ -20,6 +23,7 @@ public:
 
 private:
     moScene* scene_;
+    moASchema* schema_;
     std::string camera_;
     float seconds_;
 };

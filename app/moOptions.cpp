@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -49,7 +51,43 @@ bool parseSize(const char* text, int& width, int& height) {
     return true;
 }
 
+// Comma-separated demo times, each 0..1000 s, in increasing order.
+bool parseTimes(const char* text, std::vector<float>& out) {
+    if (text == nullptr || *text == '\0')
+        return false;
+    std::vector<float> times;
+    const char* p = text;
+    while (true) {
+        char* end = nullptr;
+        errno = 0;
+        const double value = std::strtod(p, &end);
+        if (end == p || errno != 0 || !std::isfinite(value) || value < 0.0 || value > 1000.0)
+            return false;
+        if (!times.empty() && static_cast<float>(value) <= times.back())
+            return false;
+        times.push_back(static_cast<float>(value));
+        if (*end == '\0')
+            break;
+        if (*end != ',')
+            return false;
+        p = end + 1;
+    }
+    out = std::move(times);
+    return true;
+}
+
 } // namespace
+
+std::string screenshotPathAt(const std::string& screenshot, float seconds) {
+    std::string stem = screenshot;
+    const std::size_t slash = stem.find_last_of('/');
+    const std::size_t dot = stem.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        stem.erase(dot);
+    char time[32];
+    std::snprintf(time, sizeof time, "-%08.3f.png", static_cast<double>(seconds));
+    return stem + time;
+}
 
 bool parseOptions(int argc, const char* const* argv, moOptions& options, std::string& error) {
     for (int i = 1; i < argc; ++i) {
@@ -96,6 +134,10 @@ bool parseOptions(int argc, const char* const* argv, moOptions& options, std::st
                 return needValue("a PNG file name");
             options.screenshot = value;
             ++i;
+        } else if (option == "--screenshot-at") {
+            if (!parseTimes(value, options.screenshotTimes))
+                return needValue("increasing demo times in seconds separated by commas");
+            ++i;
         } else if (option == "--trace-events") {
             if (value == nullptr || *value == '\0')
                 return needValue("a file name");
@@ -123,6 +165,10 @@ bool parseOptions(int argc, const char* const* argv, moOptions& options, std::st
             return false;
         }
     }
+    if (!options.screenshotTimes.empty() && options.screenshot.empty()) {
+        error = "--screenshot-at: needs --screenshot FILE to name the pictures";
+        return false;
+    }
     return true;
 }
 
@@ -140,6 +186,10 @@ const char* optionsUsage() {
            "  --seed N               seed the random generator with N instead of the clock\n"
            "                         (with --fixed-frame-time, runs repeat exactly)\n"
            "  --screenshot FILE      write the last frame to FILE as PNG\n"
+           "  --screenshot-at T,...  with --screenshot: write the first frame whose demo\n"
+           "                         clock reaches each time T (seconds, increasing) to\n"
+           "                         FILE's name + \"-TTTT.TTT.png\"; the run ends after the\n"
+           "                         last one unless --frames says otherwise\n"
            "  --trace-events FILE    write a line per fired script event to FILE: the demo\n"
            "                         time, the frame, the event and the time it was due\n"
            "  --camera NAME          development: look through the camera NAME of the scene\n"

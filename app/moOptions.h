@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The program's command-line options. Every run mode goes through the same
 // frame loop; these only change how it starts, paces and ends.
@@ -17,9 +18,12 @@ struct moOptions {
     bool music = false;                // start the music at once (to listen to it)
     std::optional<std::uint32_t> seed; // seeds the random generator instead of the clock
     std::string screenshot;            // the last frame is written to this PNG file
-    std::string traceEvents;           // one line per fired script event goes to this file
-    std::string camera;                // development: look through this camera ...
-    float at = 0.0f;                   // ... with the animations held at this time
+    // With screenshot: the frames whose demo clock first reaches these times
+    // (increasing) are written instead, to FILE's stem + "-SSSS.SSS.png".
+    std::vector<float> screenshotTimes;
+    std::string traceEvents; // one line per fired script event goes to this file
+    std::string camera;      // development: look through this camera ...
+    float at = 0.0f;         // ... with the animations held at this time
     // A debug GL context whose errors are counted and fail the run; debug
     // builds always ask for it.
 #ifdef NDEBUG
@@ -32,6 +36,10 @@ struct moOptions {
 // Parses argv[1..]. On failure answers false with one line in `error` that
 // names the option and the reason.
 bool parseOptions(int argc, const char* const* argv, moOptions& options, std::string& error);
+
+// The file a shot at demo time `seconds` goes to: "dir/name.png" gives
+// "dir/name-0010.200.png".
+std::string screenshotPathAt(const std::string& screenshot, float seconds);
 
 // The --help text.
 const char* optionsUsage();

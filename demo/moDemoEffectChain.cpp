@@ -42,11 +42,11 @@ moDeviceBaseTexture* imageOf(moTexture* texture) {
 }
 
 // A pass-level-0 schema of the demo's own, drawn with the scene camera's view.
-void setupOwnPass(moSingleMaterialSchema& pass, moAMaterial* material, moASchema* sceneSchema) {
+void setupOwnPass(moSingleMaterialSchema& pass, moAMaterial* material, moASchema* mainSchema) {
     pass.setPassLevel(0);
-    if (sceneSchema != nullptr) {
-        pass.setCamera(sceneSchema->getCamera());
-        pass.setCulling(sceneSchema->getCulling());
+    if (mainSchema != nullptr) {
+        pass.setCamera(mainSchema->getCamera());
+        pass.setCulling(mainSchema->getCulling());
     }
     pass.setMaterial(material);
 }
@@ -68,10 +68,10 @@ void moDemoScene::setupScreenEffects() {
     moDevice* device = moActiveDevice();
     if (scene == nullptr || device == nullptr)
         return;
-    moASchema* sceneSchema = scene->getSchema();
+    moASchema* mainSchema = sceneSchema();
 
     // The normal-depth pass runs right after this command every frame.
-    setupOwnPass(normalDepthSchema, &normalDepthMaterial, sceneSchema);
+    setupOwnPass(normalDepthSchema, &normalDepthMaterial, mainSchema);
     normalDepthSchema.setRenderTarget(normalDepthMaterial.getTargetSurface(), true);
     normalDepthSchema.setClearColor(0x005a0000u);
     scene->getUpdateQueue()->addCommandAfter(&normalDepthSchema, this, false);
@@ -89,10 +89,10 @@ void moDemoScene::setupScreenEffects() {
     if (backBuffer == nullptr)
         device->GetRenderTarget(0, &backBuffer);
 
-    if (sceneSchema != nullptr) {
-        sceneSchema->setRenderTarget(surfaceOf(sceneTarget), false);
-        sceneSchema->setUseStencil(true);
-        sceneSchema->setClearColor(0x0000005au);
+    if (mainSchema != nullptr) {
+        mainSchema->setRenderTarget(surfaceOf(sceneTarget), false);
+        mainSchema->setUseStencil(true);
+        mainSchema->setClearColor(0x0000005au);
     }
 
     // scene -> S -> ambient occlusion -> ssaoTarget -> dirt -> back buffer
@@ -124,7 +124,7 @@ void moDemoScene::enableMotionBlur() {
     moScene* scene = moScene::getCurrentScene();
     if (scene == nullptr || motionBlurOn)
         return;
-    setupOwnPass(motionSchema, &depthMotionMaterial, scene->getSchema());
+    setupOwnPass(motionSchema, &depthMotionMaterial, sceneSchema());
     motionSchema.setRenderTarget(depthMotionMaterial.getVelocitySurface(), true);
     scene->getUpdateQueue()->addCommandAfter(&motionSchema, this, false);
 

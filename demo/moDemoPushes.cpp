@@ -136,13 +136,9 @@ void moDemoScene::stirFlow() {
 }
 
 void moDemoScene::followSceneCamera() {
-    moScene* scene = moScene::getCurrentScene();
-    moASchema* sceneSchema = scene != nullptr ? scene->getSchema() : nullptr;
-    // While the own passes draw, the current schema is one of them.
-    if (sceneSchema != nullptr && sceneSchema != &normalDepthSchema &&
-        sceneSchema != &motionSchema) {
-        normalDepthSchema.setCamera(sceneSchema->getCamera());
-        motionSchema.setCamera(sceneSchema->getCamera());
+    if (moASchema* mainSchema = sceneSchema()) {
+        normalDepthSchema.setCamera(mainSchema->getCamera());
+        motionSchema.setCamera(mainSchema->getCamera());
     }
     if (motionBlurOn)
         motionSchema.setRenderTarget(depthMotionMaterial.getVelocitySurface(), true);

@@ -37,6 +37,8 @@ void moDemoScene::runFirst() {
     // Every material, effect and simulation makes its graphics resources
     // now, after the scene file has been loaded.
     moManager::getInstance()->initialize();
+    if (moScene* scene = moScene::getCurrentScene())
+        sceneSchema_ = scene->getSchema();
     buildSwarm();
     buildSpheres();
     buildVolumeHead();
@@ -128,16 +130,21 @@ moPhysXScene* moDemoScene::physicsScene() {
     return physics != nullptr && scene != nullptr ? physics->findPhysicsScene(scene) : nullptr;
 }
 
+moASchema* moDemoScene::sceneSchema() {
+    if (sceneSchema_ != nullptr)
+        return sceneSchema_;
+    moScene* scene = moScene::getCurrentScene();
+    return scene != nullptr ? scene->getSchema() : nullptr;
+}
+
 void moDemoScene::setEnabled(std::string_view nodeName, bool enabled) {
     if (moNode* node = requireNode(nodeName))
         node->setEnabled(enabled);
 }
 
 void moDemoScene::switchCamera(std::string_view camera, int lightCamera) {
-    moScene* scene = moScene::getCurrentScene();
-    if (moCamera* c = requireCamera(camera);
-        c != nullptr && scene != nullptr && scene->getSchema() != nullptr)
-        scene->getSchema()->setCamera(c);
+    if (moCamera* c = requireCamera(camera); c != nullptr && sceneSchema() != nullptr)
+        sceneSchema()->setCamera(c);
     lightFrom(lightCamera);
 }
 

@@ -33,6 +33,7 @@
 #include <vector>
 
 class moAMaterial;
+class moASchema;
 class moCamera;
 class moDeviceSurface;
 class moMatrix;
@@ -183,6 +184,7 @@ private:
     moNode* requireNode(std::string_view name);
     moCamera* requireCamera(std::string_view name);
     moPhysXScene* physicsScene();
+    moASchema* sceneSchema();
     void setEnabled(std::string_view nodeName, bool enabled);
     // The scene camera becomes `camera`, and the light stands at light camera k.
     void switchCamera(std::string_view camera, int lightCamera);
@@ -203,6 +205,9 @@ private:
     void pushEndImpulses();
 
     float startTime_ = 0.0f;
+    // The scene's main pass, as the set-up installed it: once other passes
+    // have drawn, the scene's current schema is the last of them.
+    moASchema* sceneSchema_ = nullptr;
     int ordinaryRuns_ = 0;
     // The ordinary run that last queued the fade (it runs in the next frame).
     int fadeQueuedRun_ = -2;

@@ -29,6 +29,8 @@ public:
     void execute() override;
 
     moScene* getScene() const { return scene_; }
+    // The scene's main pass (through the scene camera, into the screen).
+    moStandardSchema* getSchema() { return &schema_; }
     moCamera* getCamera() { return &camera_; }
     moLookAtTransformation* getLookAt() { return &lookAt_; }
     moDrawLoadingScreen* getLoadingScreen() { return &loadingScreen_; }

@@ -32,6 +32,14 @@ void moPhysicsActor::addTorque(const moPhysicsVec& torque, bool wake) {
         impl_->body->activate(true);
 }
 
+moPhysicsVec moPhysicsActor::getPendingForce() const {
+    return moFromBullet(impl_->pendingForce);
+}
+
+moPhysicsVec moPhysicsActor::getPendingTorque() const {
+    return moFromBullet(impl_->pendingTorque);
+}
+
 bool moPhysicsActor::isDynamic() const {
     return impl_->mass > 0;
 }

@@ -21,6 +21,9 @@ public:
     // Forces and torques act through the next simulate call, on every sub-step.
     void addForce(const moPhysicsVec& force, bool wakeUp = true);
     void addTorque(const moPhysicsVec& torque, bool wakeUp = true);
+    // What the next simulate call will apply (the sums of the calls above).
+    moPhysicsVec getPendingForce() const;
+    moPhysicsVec getPendingTorque() const;
     bool readBodyFlag(std::uint32_t flag) const;
     void raiseBodyFlag(std::uint32_t flag);
     void clearBodyFlag(std::uint32_t flag);
