@@ -7,6 +7,7 @@
 #include "audio/moFmodManager.h"
 #include "audio/moSoundEvent.h"
 #include "core/moDebugLog.h"
+#include "core/moFrameProfile.h"
 #include "core/moFrameTimer.h"
 #include "core/moGlobals.h"
 #include "core/moManager.h"
@@ -93,6 +94,16 @@ int moApplication::run(int argc, const char* const* argv) {
             return exitCannotWrite;
         }
     }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> profile(nullptr, &std::fclose);
+    if (!options.profile.empty()) {
+        profile.reset(std::fopen(options.profile.c_str(), "w"));
+        if (profile == nullptr) {
+            std::fprintf(stderr, "morrowlight: cannot write profile %s: %s\n",
+                         options.profile.c_str(), std::strerror(errno));
+            return exitCannotWrite;
+        }
+        std::fputs("# demo-time\tframe-ms\t[section=ms ...] (tab-separated)\n", profile.get());
+    }
     if (options.fixedFrameTime > 0.0f)
         setFixedFrameTime(options.fixedFrameTime);
     if (options.seed.has_value())
@@ -152,7 +163,10 @@ int moApplication::run(int argc, const char* const* argv) {
     int exitCode = exitOk;
     std::size_t nextShot = 0;
     std::unique_ptr<moCmdDevView> devView;
+    if (options.profilePasses)
+        moFrameProfile::enable([device = device_.get()] { device->finish(); });
     while (!closeRequested_) {
+        const auto frameStart = std::chrono::steady_clock::now();
         window_.pollEvents(*this);
         if (closeRequested_)
             break;
@@ -189,6 +203,8 @@ int moApplication::run(int argc, const char* const* argv) {
         if (exitCode == exitCannotWrite)
             last = true;
         device_->Present();
+        if (profile != nullptr)
+            writeProfileLine(profile.get(), demo->demoTime, frameStart);
         if (last)
             break;
     }
@@ -203,6 +219,14 @@ int moApplication::run(int argc, const char* const* argv) {
         exitCode = exitCannotWrite;
     }
     trace.reset();
+    moFrameProfile::disable();
+    if (profile != nullptr &&
+        (std::fflush(profile.get()) != 0 || std::ferror(profile.get()) != 0)) {
+        std::fprintf(stderr, "morrowlight: cannot write profile %s: %s\n", options.profile.c_str(),
+                     std::strerror(errno));
+        exitCode = exitCannotWrite;
+    }
+    profile.reset();
     if (options.glDebug && moDevice::getGlErrorCount() > 0) {
         std::fprintf(stderr, "morrowlight: %lld OpenGL errors\n", moDevice::getGlErrorCount());
         exitCode = exitGlErrors;
@@ -219,6 +243,17 @@ void moApplication::showMessageBox(std::string_view text, std::string_view capti
         std::string(caption) + (caption.empty() ? "" : ": ") + std::string(text);
     if (!interactive_ || !window_.showMessageBox(text, caption))
         std::fprintf(stderr, "morrowlight: %s\n", line.c_str());
+}
+
+void moApplication::writeProfileLine(std::FILE* file, float demoTime,
+                                     std::chrono::steady_clock::time_point frameStart) {
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart)
+            .count();
+    std::fprintf(file, "%.4f\t%.3f", static_cast<double>(demoTime), ms);
+    for (const moFrameProfile::Section& s : moFrameProfile::takeFrame())
+        std::fprintf(file, "\t%s=%.3f", s.label.c_str(), s.milliseconds);
+    std::fputc('\n', file);
 }
 
 bool moApplication::writeScreenshot(const std::string& path) {

@@ -3,6 +3,8 @@
 #include "app/moWindow.h"
 #include "core/moFramework.h"
 
+#include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -40,6 +42,8 @@ private:
     void onFrameRender();
     // False (after a message) when the file cannot be written.
     bool writeScreenshot(const std::string& path);
+    static void writeProfileLine(std::FILE* file, float demoTime,
+                                 std::chrono::steady_clock::time_point frameStart);
     void onKey(int virtualKey, bool down, bool alt) override;
     void onCloseRequested() override { closeRequested_ = true; }
 

@@ -138,6 +138,13 @@ bool parseOptions(int argc, const char* const* argv, moOptions& options, std::st
             if (!parseTimes(value, options.screenshotTimes))
                 return needValue("increasing demo times in seconds separated by commas");
             ++i;
+        } else if (option == "--profile") {
+            if (value == nullptr || *value == '\0')
+                return needValue("a file name");
+            options.profile = value;
+            ++i;
+        } else if (option == "--profile-passes") {
+            options.profilePasses = true;
         } else if (option == "--trace-events") {
             if (value == nullptr || *value == '\0')
                 return needValue("a file name");
@@ -164,6 +171,10 @@ bool parseOptions(int argc, const char* const* argv, moOptions& options, std::st
             error = std::string(option) + ": unknown option (see --help)";
             return false;
         }
+    }
+    if (options.profilePasses && options.profile.empty()) {
+        error = "--profile-passes: needs --profile FILE to write to";
+        return false;
     }
     if (!options.screenshotTimes.empty() && options.screenshot.empty()) {
         error = "--screenshot-at: needs --screenshot FILE to name the pictures";
@@ -192,6 +203,10 @@ const char* optionsUsage() {
            "                         last one unless --frames says otherwise\n"
            "  --trace-events FILE    write a line per fired script event to FILE: the demo\n"
            "                         time, the frame, the event and the time it was due\n"
+           "  --profile FILE         write a line per frame to FILE: demo time and the\n"
+           "                         frame's wall time in ms (for benchmarks)\n"
+           "  --profile-passes       with --profile: add the time of every pass and command,\n"
+           "                         waiting for each to be drawn (slows the frame down)\n"
            "  --camera NAME          development: look through the camera NAME of the scene\n"
            "  --at S                 development: start the demo's script at S seconds and\n"
            "                         hold every animation there\n"

@@ -21,9 +21,11 @@ struct moOptions {
     // With screenshot: the frames whose demo clock first reaches these times
     // (increasing) are written instead, to FILE's stem + "-SSSS.SSS.png".
     std::vector<float> screenshotTimes;
-    std::string traceEvents; // one line per fired script event goes to this file
-    std::string camera;      // development: look through this camera ...
-    float at = 0.0f;         // ... with the animations held at this time
+    std::string traceEvents;    // one line per fired script event goes to this file
+    std::string profile;        // one line per frame: demo time, frame ms (and passes)
+    bool profilePasses = false; // time every pass, waiting for each to be drawn
+    std::string camera;         // development: look through this camera ...
+    float at = 0.0f;            // ... with the animations held at this time
     // A debug GL context whose errors are counted and fail the run; debug
     // builds always ask for it.
 #ifdef NDEBUG

@@ -1,5 +1,7 @@
 #include "core/moCommandQueue.h"
 
+#include "core/moFrameProfile.h"
+
 #include <algorithm>
 
 bool moCommandQueue::runsLater(const Entry& a, const Entry& b) {
@@ -40,6 +42,7 @@ void moCommandQueue::execute() {
         std::pop_heap(current_.entries.begin(), current_.entries.end(), runsLater);
         moACommand* command = current_.entries.back().command;
         current_.entries.pop_back();
+        moFrameProfile::Scope section(*command);
         command->execute();
     }
 }

@@ -1,5 +1,7 @@
 #include "render/moASchema.h"
 
+#include "core/moFrameProfile.h"
+
 #include "core/moCommandQueue.h"
 #include "core/moDebugLog.h"
 #include "core/moFramework.h"
@@ -158,6 +160,7 @@ void moASchema::drawBatches() {
 }
 
 void moASchema::executeQueue() {
+    const moFrameProfile::Scope section(*this);
     moScene::getCurrentScene()->setSchema(this);
     beginTarget(useStencil_);
     drawBatches();

@@ -1,5 +1,7 @@
 #include "render/moCubeMapSchema.h"
 
+#include "core/moFrameProfile.h"
+
 #include "core/moFramework.h"
 #include "render/device/moDevice.h"
 #include "render/device/moDeviceCubeTexture.h"
@@ -69,6 +71,7 @@ void moCubeMapSchema::execute() {
 }
 
 void moCubeMapSchema::executeQueue() {
+    const moFrameProfile::Scope section(*this);
     moDevice* device = moActiveDevice();
     moDeviceSurface* keptDepth = nullptr;
     if (device != nullptr && surfaces_[0] != nullptr) {

@@ -1,5 +1,7 @@
 #include "render/moSingleMaterialSchema.h"
 
+#include "core/moFrameProfile.h"
+
 #include "render/moAMaterial.h"
 #include "scene/moARenderableNode.h"
 #include "scene/moCamera.h"
@@ -26,6 +28,8 @@ void moSingleMaterialSchema::execute() {
 }
 
 void moSingleMaterialSchema::executeQueue() {
+    const moFrameProfile::Scope section(typeid(*this),
+                                        material_ != nullptr ? typeid(*material_) : typeid(void));
     moScene::getCurrentScene()->setSchema(this);
     beginTarget(false);
     drawBatches();

@@ -39,6 +39,14 @@ TEST(Options, AcceptsEveryRunMode) {
     EXPECT_TRUE(defaults.glDebug); // debug builds always count GL errors
 #endif
 
+    moOptions shots;
+    ASSERT_TRUE(
+        parse({"--screenshot-at", "0,10.25,257", "--screenshot", "out/demo.png"}, shots, error))
+        << error;
+    EXPECT_EQ(shots.screenshotTimes, (std::vector<float>{0.0f, 10.25f, 257.0f}));
+    EXPECT_EQ(screenshotPathAt(shots.screenshot, 10.25f), "out/demo-0010.250.png");
+    EXPECT_EQ(screenshotPathAt("a.b/shot", 3.0f), "a.b/shot-0003.000.png");
+
     moOptions last;
     ASSERT_TRUE(parse({"--fullscreen", "--windowed", "--help"}, last, error));
     EXPECT_EQ(last.fullscreen, false);
@@ -71,6 +79,12 @@ TEST(Options, RejectsWithOneLineNamingTheOption) {
         {{"--seed"}, "--seed: missing value"},
         {{"--seed", "-1"}, "--seed: bad value '-1'"},
         {{"--seed", "4294967296"}, "--seed: bad value"},
+        {{"--screenshot", "a.png", "--screenshot-at", "5,3"}, "--screenshot-at: bad value '5,3'"},
+        {{"--screenshot", "a.png", "--screenshot-at", "1,,2"}, "--screenshot-at: bad value"},
+        {{"--screenshot", "a.png", "--screenshot-at", "1,"}, "--screenshot-at: bad value"},
+        {{"--screenshot", "a.png", "--screenshot-at", "-1"}, "--screenshot-at: bad value"},
+        {{"--screenshot", "a.png", "--screenshot-at", "nan"}, "--screenshot-at: bad value"},
+        {{"--screenshot-at", "3"}, "--screenshot-at: needs --screenshot"},
     };
     for (const Case& c : cases) {
         moOptions o;

@@ -36,7 +36,8 @@ struct Outcome {
     std::string out;
 };
 
-Outcome run(const fs::path& dir, std::vector<std::string> args, bool withoutDisplay = false) {
+// Starts the program in `dir`, its output going to files there.
+pid_t start(const fs::path& dir, std::vector<std::string> args, bool withoutDisplay = false) {
     const fs::path errPath = dir / "stderr.txt", outPath = dir / "stdout.txt";
     const pid_t pid = fork();
     if (pid == 0) {
@@ -61,6 +62,11 @@ Outcome run(const fs::path& dir, std::vector<std::string> args, bool withoutDisp
         execv(program.c_str(), argv.data());
         _exit(127);
     }
+    return pid;
+}
+
+Outcome finish(const fs::path& dir, pid_t pid) {
+    const fs::path errPath = dir / "stderr.txt", outPath = dir / "stdout.txt";
     int status = 0;
     waitpid(pid, &status, 0);
     auto slurp = [](const fs::path& p) {
@@ -71,6 +77,10 @@ Outcome run(const fs::path& dir, std::vector<std::string> args, bool withoutDisp
     };
     return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), slurp(errPath),
             slurp(outPath)};
+}
+
+Outcome run(const fs::path& dir, std::vector<std::string> args, bool withoutDisplay = false) {
+    return finish(dir, start(dir, std::move(args), withoutDisplay));
 }
 
 class ProgramTest : public testing::Test {
@@ -84,6 +94,17 @@ protected:
 
     fs::path dir_;
 };
+
+// The RGBA pixels of a PNG file; empty when it cannot be read.
+std::vector<unsigned char> readPixels(const fs::path& path) {
+    int w = 0, h = 0, channels = 0;
+    unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
+    if (pixels == nullptr)
+        return {};
+    std::vector<unsigned char> out(pixels, pixels + static_cast<std::ptrdiff_t>(w) * h * 4);
+    stbi_image_free(pixels);
+    return out;
+}
 
 const char* smallConfig =
     "<config><width>160</width><height>90</height><fullscreen>0</fullscreen></config>";
@@ -212,19 +233,45 @@ TEST_F(ProgramTest, LoadsASceneBehindTheLoadingScreenAndShowsIt) {
 }
 
 TEST_F(ProgramTest, PlaysTheWholeDemoAndClosesItselfAt257Seconds) {
-    writeConfig(smallConfig);
-    for (const char* folder : {"effects", "media"})
-        fs::create_directory_symlink(fs::path(MORROWLIGHT_SOURCE_DIR) / folder, dir_ / folder);
-    // No --frames: the script's last event ends the run.
-    const Outcome o = run(dir_, {"--headless", "--fixed-frame-time", "0.25", "--seed", "7",
-                                 "--gl-debug", "--trace-events", "trace.txt"});
+    // Two runs side by side with the same seed and step: the second one only
+    // takes pictures, which must equal the first one's.
+    const std::string shotTimes = "12,100,150,186,243,255";
+    std::vector<fs::path> dirs = {dir_ / "first", dir_ / "second"};
+    std::vector<pid_t> runs;
+    for (const fs::path& dir : dirs) {
+        fs::create_directory(dir);
+        std::ofstream(dir / "config.xml") << smallConfig;
+        for (const char* folder : {"effects", "media"})
+            fs::create_directory_symlink(fs::path(MORROWLIGHT_SOURCE_DIR) / folder, dir / folder);
+        // No --frames: the script's last event ends the run.
+        std::vector<std::string> args = {"--headless",
+                                         "--fixed-frame-time",
+                                         "0.25",
+                                         "--seed",
+                                         "7",
+                                         "--gl-debug",
+                                         "--screenshot",
+                                         "shot.png",
+                                         "--screenshot-at",
+                                         shotTimes,
+                                         "--frames",
+                                         "100000"};
+        if (runs.empty()) {
+            args.push_back("--trace-events");
+            args.push_back("trace.txt");
+        }
+        runs.push_back(start(dir, args));
+    }
+    const Outcome o = finish(dirs[0], runs[0]);
+    const Outcome again = finish(dirs[1], runs[1]);
     EXPECT_EQ(o.exitCode, 0) << o.err;
     EXPECT_EQ(o.err.find("OpenGL error"), std::string::npos) << o.err;
     EXPECT_EQ(o.err.find("the scene has no node"), std::string::npos) << o.err;
+    EXPECT_EQ(again.exitCode, 0) << again.err;
 
     // Every entry of the script, in list order, each fired in the first frame
     // whose clock (a multiple of 0.25 s) has reached it and every entry ahead.
-    std::ifstream trace(dir_ / "trace.txt");
+    std::ifstream trace(dirs[0] / "trace.txt");
     std::string line;
     std::vector<std::string> lines;
     while (std::getline(trace, line))
@@ -247,5 +294,19 @@ TEST_F(ProgramTest, PlaysTheWholeDemoAndClosesItselfAt257Seconds) {
         EXPECT_EQ(demoTime, std::ceil(due / 0.25) * 0.25) << lines[i];
         EXPECT_GE(frame, previousFrame) << lines[i];
         previousFrame = frame;
+    }
+
+    // The same pictures at every moment, and none of them one flat colour.
+    for (const char* moment :
+         {"0012.000", "0100.000", "0150.000", "0186.000", "0243.000", "0255.000"}) {
+        const std::string name = std::string("shot-") + moment + ".png";
+        const std::vector<unsigned char> first = readPixels(dirs[0] / name);
+        ASSERT_FALSE(first.empty()) << name;
+        EXPECT_TRUE(first == readPixels(dirs[1] / name)) << name << " differs between the runs";
+        bool varied = false;
+        for (std::size_t i = 4; i + 4 <= first.size() && !varied; i += 4)
+            varied = !std::equal(first.begin() + static_cast<std::ptrdiff_t>(i),
+                                 first.begin() + static_cast<std::ptrdiff_t>(i + 4), first.begin());
+        EXPECT_TRUE(varied) << name << " is one flat colour";
     }
 }
