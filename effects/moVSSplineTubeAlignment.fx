@@ -39,5 +39,7 @@ void splineAlignment(inout VSState s) {
     s.worldNormal = dot(worldNormal, worldNormal) > 0.0 ? normalize(worldNormal) : worldNormal;
     s.outTex[1] = s.worldPosition;
     s.outTex[2] = vec4(s.worldNormal, 0.0);
+    // The bent place, for the fragments after this one (light and velocity).
+    s.position = p.xyz;
 }
 #endfragment
