@@ -4,7 +4,8 @@
 # (media/doc/demo.png): every part, every effect, a frame inside each flash
 # and fade. The moments and what each should show are listed in README.md
 # ("What the demo shows"). About ten minutes on a 2-core machine without a
-# GPU. Usage: scripts/demo-sheet.sh [out.png]
+# GPU. Usage: scripts/demo-sheet.sh [out.png]; PROFILE=FILE also writes the
+# run's per-frame profile (scripts/part-bench.sh reads such files).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build/release"
@@ -23,7 +24,7 @@ moments=(
   "10.35:first flash"
   "12:the swarm bursts apart"
   "15.6:second flash fading"
-  "30:the title"
+  "37:the title in the wall"
   "45:title and floor waves"
   "60:the sphere grid"
   "75:head splines start"
@@ -46,8 +47,10 @@ moments=(
 times=()
 for m in "${moments[@]}"; do times+=("${m%%:*}"); done
 cd "$root"
+profile=()
+if [ -n "${PROFILE:-}" ]; then profile=(--profile "$PROFILE"); fi
 "$build/morrowlight" --headless --size 640x360 --fixed-frame-time 0.0333333 --seed 1 \
-  --screenshot "$shots/shot.png" --screenshot-at "$(IFS=,; echo "${times[*]}")"
+  "${profile[@]}" --screenshot "$shots/shot.png" --screenshot-at "$(IFS=,; echo "${times[*]}")"
 entries=()
 for m in "${moments[@]}"; do
   t="${m%%:*}"
