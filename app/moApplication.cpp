@@ -3,6 +3,7 @@
 #include "app/moCmdDevView.h"
 #include "app/moConfig.h"
 #include "app/moOptions.h"
+#include "app/moRunReport.h"
 #include "audio/moAudioOutput.h"
 #include "audio/moFmodManager.h"
 #include "audio/moSoundEvent.h"
@@ -94,15 +95,24 @@ int moApplication::run(int argc, const char* const* argv) {
             return exitCannotWrite;
         }
     }
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> profile(nullptr, &std::fclose);
-    if (!options.profile.empty()) {
-        profile.reset(std::fopen(options.profile.c_str(), "w"));
-        if (profile == nullptr) {
-            std::fprintf(stderr, "morrowlight: cannot write profile %s: %s\n",
-                         options.profile.c_str(), std::strerror(errno));
+    moRunReport report;
+    if (!options.profile.empty() && !report.openProfile(options.profile, error)) {
+        std::fprintf(stderr, "morrowlight: cannot write profile %s: %s\n", options.profile.c_str(),
+                     error.c_str());
+        return exitCannotWrite;
+    }
+    if (options.benchmark)
+        report.collectParts();
+    // The benchmark's figures come at the end: a file that cannot be written
+    // fails the run before it starts.
+    if (!options.benchmarkJson.empty()) {
+        std::FILE* probe = std::fopen(options.benchmarkJson.c_str(), "w");
+        if (probe == nullptr) {
+            std::fprintf(stderr, "morrowlight: cannot write benchmark %s: %s\n",
+                         options.benchmarkJson.c_str(), std::strerror(errno));
             return exitCannotWrite;
         }
-        std::fputs("# demo-time\tframe-ms\t[section=ms ...] (tab-separated)\n", profile.get());
+        std::fclose(probe);
     }
     if (options.fixedFrameTime > 0.0f)
         setFixedFrameTime(options.fixedFrameTime);
@@ -203,8 +213,9 @@ int moApplication::run(int argc, const char* const* argv) {
         if (exitCode == exitCannotWrite)
             last = true;
         device_->Present();
-        if (profile != nullptr)
-            writeProfileLine(profile.get(), demo->demoTime, frameStart);
+        report.addFrame(demo->demoTime, std::chrono::duration<double, std::milli>(
+                                            std::chrono::steady_clock::now() - frameStart)
+                                            .count());
         if (last)
             break;
     }
@@ -220,13 +231,19 @@ int moApplication::run(int argc, const char* const* argv) {
     }
     trace.reset();
     moFrameProfile::disable();
-    if (profile != nullptr &&
-        (std::fflush(profile.get()) != 0 || std::ferror(profile.get()) != 0)) {
+    if (!report.closeProfile(error)) {
         std::fprintf(stderr, "morrowlight: cannot write profile %s: %s\n", options.profile.c_str(),
-                     std::strerror(errno));
+                     error.c_str());
         exitCode = exitCannotWrite;
     }
-    profile.reset();
+    if (options.benchmark && exitCode == exitOk) {
+        report.printTable(stdout);
+        if (!options.benchmarkJson.empty() && !report.writeJson(options.benchmarkJson, error)) {
+            std::fprintf(stderr, "morrowlight: cannot write benchmark %s: %s\n",
+                         options.benchmarkJson.c_str(), error.c_str());
+            exitCode = exitCannotWrite;
+        }
+    }
     if (options.glDebug && moDevice::getGlErrorCount() > 0) {
         std::fprintf(stderr, "morrowlight: %lld OpenGL errors\n", moDevice::getGlErrorCount());
         exitCode = exitGlErrors;
@@ -243,17 +260,6 @@ void moApplication::showMessageBox(std::string_view text, std::string_view capti
         std::string(caption) + (caption.empty() ? "" : ": ") + std::string(text);
     if (!interactive_ || !window_.showMessageBox(text, caption))
         std::fprintf(stderr, "morrowlight: %s\n", line.c_str());
-}
-
-void moApplication::writeProfileLine(std::FILE* file, float demoTime,
-                                     std::chrono::steady_clock::time_point frameStart) {
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart)
-            .count();
-    std::fprintf(file, "%.4f\t%.3f", static_cast<double>(demoTime), ms);
-    for (const moFrameProfile::Section& s : moFrameProfile::takeFrame())
-        std::fprintf(file, "\t%s=%.3f", s.label.c_str(), s.milliseconds);
-    std::fputc('\n', file);
 }
 
 bool moApplication::writeScreenshot(const std::string& path) {

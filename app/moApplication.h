@@ -42,8 +42,6 @@ private:
     void onFrameRender();
     // False (after a message) when the file cannot be written.
     bool writeScreenshot(const std::string& path);
-    static void writeProfileLine(std::FILE* file, float demoTime,
-                                 std::chrono::steady_clock::time_point frameStart);
     void onKey(int virtualKey, bool down, bool alt) override;
     void onCloseRequested() override { closeRequested_ = true; }
 

@@ -143,6 +143,14 @@ bool parseOptions(int argc, const char* const* argv, moOptions& options, std::st
                 return needValue("a file name");
             options.profile = value;
             ++i;
+        } else if (option == "--benchmark") {
+            options.benchmark = true;
+        } else if (option == "--benchmark-json") {
+            if (value == nullptr || *value == '\0')
+                return needValue("a file name");
+            options.benchmark = true;
+            options.benchmarkJson = value;
+            ++i;
         } else if (option == "--profile-passes") {
             options.profilePasses = true;
         } else if (option == "--trace-events") {
@@ -172,7 +180,17 @@ bool parseOptions(int argc, const char* const* argv, moOptions& options, std::st
             return false;
         }
     }
-    if (options.profilePasses && options.profile.empty()) {
+    if (options.benchmark) {
+        // Measured the same way everywhere: headless, fixed step, fixed seed,
+        // every pass timed.
+        options.headless = true;
+        options.profilePasses = true;
+        if (options.fixedFrameTime == 0.0f)
+            options.fixedFrameTime = 1.0f / 60.0f;
+        if (!options.seed.has_value())
+            options.seed = 1;
+    }
+    if (options.profilePasses && options.profile.empty() && !options.benchmark) {
         error = "--profile-passes: needs --profile FILE to write to";
         return false;
     }
@@ -207,6 +225,11 @@ const char* optionsUsage() {
            "                         frame's wall time in ms (for benchmarks)\n"
            "  --profile-passes       with --profile: add the time of every pass and command,\n"
            "                         waiting for each to be drawn (slows the frame down)\n"
+           "  --benchmark            play the whole demo headless at a fixed step (1/60 s\n"
+           "                         unless --fixed-frame-time, seed 1 unless --seed) with\n"
+           "                         every pass timed; print frame times and where they go\n"
+           "                         per scene part\n"
+           "  --benchmark-json FILE  --benchmark, and write its figures to FILE as JSON\n"
            "  --camera NAME          development: look through the camera NAME of the scene\n"
            "  --at S                 development: start the demo's script at S seconds and\n"
            "                         hold every animation there\n"

@@ -24,8 +24,12 @@ struct moOptions {
     std::string traceEvents;    // one line per fired script event goes to this file
     std::string profile;        // one line per frame: demo time, frame ms (and passes)
     bool profilePasses = false; // time every pass, waiting for each to be drawn
-    std::string camera;         // development: look through this camera ...
-    float at = 0.0f;            // ... with the animations held at this time
+    // Plays headless at a fixed step with every pass timed and prints the
+    // cost per scene part; with benchmarkJson also writes it as JSON.
+    bool benchmark = false;
+    std::string benchmarkJson;
+    std::string camera; // development: look through this camera ...
+    float at = 0.0f;    // ... with the animations held at this time
     // A debug GL context whose errors are counted and fail the run; debug
     // builds always ask for it.
 #ifdef NDEBUG

@@ -170,6 +170,38 @@ TEST_F(ProgramTest, UnknownCameraAndUnwritableScreenshotFailTheRun) {
     EXPECT_NE(shot.err.find("no/such/folder/shot.png"), std::string::npos) << shot.err;
 }
 
+TEST_F(ProgramTest, BenchmarkPrintsThePartsAndWritesTheirFiguresAsJson) {
+    writeConfig(smallConfig);
+    for (const char* folder : {"effects", "media"})
+        fs::create_directory_symlink(fs::path(MORROWLIGHT_SOURCE_DIR) / folder, dir_ / folder);
+    const Outcome o = run(dir_, {"--benchmark-json", "bench.json", "--frames", "20", "--size",
+                                 "64x36", "--profile", "frames.txt"});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    // A row for the part that played and one for the whole run, with the
+    // time split into passes, physics, simulations and the engine.
+    EXPECT_NE(o.out.find("floor, swarm and title"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("whole demo"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("moStandardSchema"), std::string::npos) << o.out;
+    std::ifstream json(dir_ / "bench.json");
+    std::stringstream text;
+    text << json.rdbuf();
+    for (const char* key : {"\"parts\"", "\"median_ms\"", "\"kinds_ms\"", "\"passes\"",
+                            "\"physics\"", "\"ink end screen\""})
+        EXPECT_NE(text.str().find(key), std::string::npos) << key;
+    // The profile has a line per frame: 20 and its header.
+    std::ifstream frames(dir_ / "frames.txt");
+    std::string line;
+    int lines = 0;
+    while (std::getline(frames, line))
+        ++lines;
+    EXPECT_EQ(lines, 21);
+
+    const Outcome unwritable =
+        run(dir_, {"--benchmark-json", "no/such/dir/b.json", "--frames", "2", "--size", "64x36"});
+    EXPECT_EQ(unwritable.exitCode, 5);
+    EXPECT_NE(unwritable.err.find("no/such/dir/b.json"), std::string::npos) << unwritable.err;
+}
+
 TEST_F(ProgramTest, BadOptionsExitTwoWithOneLine) {
     writeConfig(smallConfig);
     for (const std::vector<std::string>& args :

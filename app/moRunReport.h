@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/moFrameProfile.h"
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// What a run measures frame by frame: the --profile file (one line a frame)
+// and, for --benchmark, the frame times and sections summed up by scene part
+// of the demo, printed as a table and written as JSON.
+class moRunReport {
+public:
+    moRunReport();
+    ~moRunReport();
+    moRunReport(const moRunReport&) = delete;
+    moRunReport& operator=(const moRunReport&) = delete;
+
+    // False, with the reason, when the file cannot be opened for writing.
+    bool openProfile(const std::string& path, std::string& error);
+    void collectParts() { collecting_ = true; }
+    // One frame: its demo time, wall time and the profiler's sections.
+    void addFrame(float demoTime, double milliseconds);
+    // Flushes and closes the profile; false, with the reason, on a write error.
+    bool closeProfile(std::string& error);
+
+    void printTable(std::FILE* out) const;
+    bool writeJson(const std::string& path, std::string& error) const;
+
+    // The kind of work a section's label stands for: "passes", "physics",
+    // "simulations" or "engine".
+    static const char* kindOf(const std::string& label);
+
+private:
+    struct Part {
+        std::vector<double> frames;
+        std::map<std::string, double> sections; // label -> total ms
+    };
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> profile_;
+    bool collecting_ = false;
+    std::vector<Part> parts_;
+    Part whole_;
+};
