@@ -7,6 +7,7 @@
 #include "audio/moAudioOutput.h"
 #include "audio/moFmodManager.h"
 #include "audio/moSoundEvent.h"
+#include "audio/moSoundSystem.h"
 #include "core/moDebugLog.h"
 #include "core/moFrameProfile.h"
 #include "core/moFrameTimer.h"
@@ -31,6 +32,8 @@ namespace {
 
 constexpr const char* windowTitle = "Morrowlight - Schattenlauf";
 constexpr int largestWindowSide = 16384;
+// The fixed step of a catch-up to --start when the run has no fixed step.
+constexpr float catchUpStep = 1.0f / 60.0f;
 
 // `text` is what config.xml says, when the value came from there.
 bool checkSide(const char* name, int value, const std::string& text) {
@@ -175,6 +178,19 @@ int moApplication::run(int argc, const char* const* argv) {
     std::unique_ptr<moCmdDevView> devView;
     if (options.profilePasses)
         moFrameProfile::enable([device = device_.get()] { device->finish(); });
+    // Starting later: the demo runs its fixed steps up to the start without
+    // presenting and without sound, then plays on from there.
+    bool catchingUp = options.start > 0.0f;
+    const bool realTimeAfterCatchUp = catchingUp && getFixedFrameTime() == 0.0f;
+    moMixer* mixer = getFmodManager()->getEventSystem() != nullptr
+                         ? &getFmodManager()->getEventSystem()->getMixer()
+                         : nullptr;
+    if (catchingUp) {
+        if (realTimeAfterCatchUp)
+            setFixedFrameTime(catchUpStep);
+        if (mixer != nullptr)
+            mixer->setMuted(true);
+    }
     while (!closeRequested_) {
         const auto frameStart = std::chrono::steady_clock::now();
         window_.pollEvents(*this);
@@ -197,7 +213,19 @@ int moApplication::run(int argc, const char* const* argv) {
             exitCode = exitUsage;
             break;
         }
+        if (catchingUp && demo->demoTime >= options.start) {
+            catchingUp = false;
+            if (realTimeAfterCatchUp)
+                setFixedFrameTime(0.0f);
+            if (moSoundEvent* music = getFmodManager()->event;
+                music != nullptr && music->isPlaying())
+                music->start(static_cast<double>(demo->demoTime));
+            if (mixer != nullptr)
+                mixer->setMuted(false);
+        }
         bool last = options.frames > 0 && frames >= options.frames;
+        if (options.end > 0.0f && demo->demoTime >= options.end)
+            last = true;
         const std::vector<float>& shotTimes = options.screenshotTimes;
         while (nextShot < shotTimes.size() && demo->demoTime >= shotTimes[nextShot]) {
             if (!writeScreenshot(screenshotPathAt(options.screenshot, shotTimes[nextShot])))
@@ -212,7 +240,8 @@ int moApplication::run(int argc, const char* const* argv) {
         }
         if (exitCode == exitCannotWrite)
             last = true;
-        device_->Present();
+        if (!catchingUp)
+            device_->Present();
         report.addFrame(demo->demoTime, std::chrono::duration<double, std::milli>(
                                             std::chrono::steady_clock::now() - frameStart)
                                             .count());

@@ -143,6 +143,14 @@ bool parseOptions(int argc, const char* const* argv, moOptions& options, std::st
                 return needValue("a file name");
             options.profile = value;
             ++i;
+        } else if (option == "--start" || option == "--end") {
+            char* end = nullptr;
+            const double seconds = value != nullptr ? std::strtod(value, &end) : -1.0;
+            if (value == nullptr || end == value || *end != '\0' || !(seconds > 0.0) ||
+                seconds > 1000.0)
+                return needValue("demo seconds above 0 and at most 1000");
+            (option == "--start" ? options.start : options.end) = static_cast<float>(seconds);
+            ++i;
         } else if (option == "--benchmark") {
             options.benchmark = true;
         } else if (option == "--benchmark-json") {
@@ -179,6 +187,10 @@ bool parseOptions(int argc, const char* const* argv, moOptions& options, std::st
             error = std::string(option) + ": unknown option (see --help)";
             return false;
         }
+    }
+    if (options.end > 0.0f && options.end <= options.start) {
+        error = "--end: must come after --start";
+        return false;
     }
     if (options.benchmark) {
         // Measured the same way everywhere: headless, fixed step, fixed seed,
@@ -225,6 +237,10 @@ const char* optionsUsage() {
            "                         frame's wall time in ms (for benchmarks)\n"
            "  --profile-passes       with --profile: add the time of every pass and command,\n"
            "                         waiting for each to be drawn (slows the frame down)\n"
+           "  --start S              begin at demo time S: the demo runs its steps up to S\n"
+           "                         without showing them (a fixed step: --fixed-frame-time,\n"
+           "                         or 1/60 s), then plays on with the music from S\n"
+           "  --end S                end the run at demo time S\n"
            "  --benchmark            play the whole demo headless at a fixed step (1/60 s\n"
            "                         unless --fixed-frame-time, seed 1 unless --seed) with\n"
            "                         every pass timed; print frame times and where they go\n"

@@ -152,6 +152,19 @@ float moAudioStream::source(std::size_t frame, int channel) const {
     return static_cast<float>(window_[index]) / 32768.0f;
 }
 
+std::size_t moAudioStream::skip(std::size_t frames) {
+    constexpr std::size_t chunk = 4096;
+    std::vector<float> scratch(chunk * 2);
+    std::size_t done = 0;
+    while (done < frames) {
+        const std::size_t n = read(scratch.data(), std::min(chunk, frames - done));
+        done += n;
+        if (n == 0)
+            break;
+    }
+    return done;
+}
+
 std::size_t moAudioStream::read(float* out, std::size_t frames) {
     const std::size_t total = clip_->frames();
     const std::size_t n = std::min(frames, total - std::min(position_, total));

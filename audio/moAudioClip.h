@@ -56,6 +56,9 @@ public:
 
     // Writes up to `frames` frames; fewer (or 0) at the clip's end.
     std::size_t read(float* out, std::size_t frames);
+    // Moves on by `frames` frames as reading them would (the same samples
+    // follow as after a read); answers how many there were.
+    std::size_t skip(std::size_t frames);
     bool finished() const { return finished_; }
     // No message when the data end early (whoever reads says it otherwise).
     bool quiet = false;

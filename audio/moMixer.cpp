@@ -2,9 +2,13 @@
 
 #include <algorithm>
 
-moMixer::VoiceId moMixer::play(std::shared_ptr<const moAudioClip> clip, float gain) {
-    // The stream (and its decoder) is made here, not on the audio thread.
+moMixer::VoiceId moMixer::play(std::shared_ptr<const moAudioClip> clip, float gain,
+                               std::size_t startFrame) {
+    // The stream (and its decoder) is made and moved on here, not on the
+    // audio thread.
     auto stream = std::make_unique<moAudioStream>(std::move(clip));
+    if (startFrame > 0)
+        stream->skip(startFrame);
     std::lock_guard lock(mutex_);
     const VoiceId id = nextId_++;
     voices_.push_back(Voice{id, std::move(stream), gain, 0, 0});
@@ -41,6 +45,8 @@ std::size_t moMixer::voiceCount() const {
 void moMixer::mix(float* out, std::size_t frames) {
     std::fill(out, out + frames * 2, 0.0f);
     std::lock_guard lock(mutex_);
+    if (muted_)
+        return;
     constexpr std::size_t chunk = 1024;
     float in[chunk * 2];
     for (Voice& v : voices_) {
@@ -73,4 +79,9 @@ void moMixer::mix(float* out, std::size_t frames) {
                                             (v.fadeTotal != 0 && v.fadeLeft == 0);
                                  }),
                   voices_.end());
+}
+
+void moMixer::setMuted(bool muted) {
+    std::lock_guard lock(mutex_);
+    muted_ = muted;
 }

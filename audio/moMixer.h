@@ -14,8 +14,10 @@ class moMixer {
 public:
     using VoiceId = std::uint32_t;
 
-    // Starts a clip from its beginning; answers the voice.
-    VoiceId play(std::shared_ptr<const moAudioClip> clip, float gain = 1.0f);
+    // Starts a clip `startFrame` frames in (0: from its beginning); answers
+    // the voice.
+    VoiceId play(std::shared_ptr<const moAudioClip> clip, float gain = 1.0f,
+                 std::size_t startFrame = 0);
     // Ends a voice at once, or fades it out over fadeSeconds.
     void stop(VoiceId voice, float fadeSeconds = 0.0f);
     bool isPlaying(VoiceId voice) const;
@@ -23,6 +25,8 @@ public:
     // after clearing it; finished voices drop out.
     void mix(float* out, std::size_t frames);
     std::size_t voiceCount() const;
+    // While muted, mixing gives silence and the voices stand still.
+    void setMuted(bool muted);
 
 private:
     struct Voice {
@@ -35,4 +39,5 @@ private:
     mutable std::mutex mutex_;
     std::vector<Voice> voices_;
     VoiceId nextId_ = 1;
+    bool muted_ = false;
 };

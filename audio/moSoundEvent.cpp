@@ -1,9 +1,13 @@
 #include "audio/moSoundEvent.h"
 
-int moSoundEvent::start() {
+#include <algorithm>
+
+int moSoundEvent::start(double fromSeconds) {
     if (voice_ != 0)
         mixer_->stop(voice_);
-    voice_ = mixer_->play(clip_);
+    const auto startFrame =
+        static_cast<std::size_t>(std::max(0.0, fromSeconds) * moAudioClip::rate + 0.5);
+    voice_ = mixer_->play(clip_, 1.0f, startFrame);
     return 0;
 }
 

@@ -16,7 +16,8 @@ public:
     moSoundEvent(moMixer* mixer, std::shared_ptr<const moAudioClip> clip)
         : mixer_(mixer), clip_(std::move(clip)) {}
 
-    int start();
+    // Plays from `fromSeconds` into the sound (0: its beginning).
+    int start(double fromSeconds = 0.0);
     int stop(bool immediate);
     bool isPlaying() const;
 

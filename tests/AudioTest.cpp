@@ -141,6 +141,35 @@ TEST(Mixer, StreamsAnotherRateResampledAsAWholeDecodeWould) {
     EXPECT_EQ(mixer.voiceCount(), 0u);
 }
 
+TEST(Mixer, StartsPartWayInWithTheSamplesAWholeRunHasThereAndMutes) {
+    // Both clip kinds: decoded samples and a resampled 22.05 kHz stream.
+    for (const char* name : {"/short.ogg", "/short22k.ogg"}) {
+        const std::string file = std::string(MORROWLIGHT_FIXTURES) + name;
+        std::string reason;
+        auto clip = moAudioClip::loadOgg(file, reason);
+        ASSERT_NE(clip, nullptr) << reason;
+        const std::size_t frames = clip->frames();
+        moMixer whole, later;
+        whole.play(clip);
+        std::vector<float> all(frames * 2);
+        whole.mix(all.data(), frames);
+        // 0.01 s in, through the sound event as the player starts it.
+        moSoundEvent event(&later, clip);
+        event.start(0.01);
+        const std::size_t from = 441;
+        std::vector<float> rest((frames - from) * 2);
+        // Muted, mixing is silent and the voice stands still.
+        later.setMuted(true);
+        std::vector<float> silence(200, 1.0f);
+        later.mix(silence.data(), 100);
+        EXPECT_EQ(*std::max_element(silence.begin(), silence.end()), 0.0f) << name;
+        later.setMuted(false);
+        later.mix(rest.data(), frames - from);
+        for (std::size_t i = 0; i < rest.size(); ++i)
+            ASSERT_EQ(rest[i], all[from * 2 + i]) << name << " sample " << i;
+    }
+}
+
 TEST(Mixer, StopCutsOrFadesOut) {
     auto clip = std::make_shared<moAudioClip>();
     clip->samples.assign(44100 * 2, 0.5f); // one second of a constant level

@@ -202,6 +202,44 @@ TEST_F(ProgramTest, BenchmarkPrintsThePartsAndWritesTheirFiguresAsJson) {
     EXPECT_NE(unwritable.err.find("no/such/dir/b.json"), std::string::npos) << unwritable.err;
 }
 
+TEST_F(ProgramTest, StartingLaterShowsWhatAWholeRunShowsAndEndStops) {
+    // Same seed and step: a run from 0 and one that starts at 1.5 s take the
+    // same picture at 2 s; --end stops the first one there.
+    std::vector<fs::path> dirs = {dir_ / "whole", dir_ / "later"};
+    std::vector<pid_t> runs;
+    for (const fs::path& dir : dirs) {
+        fs::create_directory(dir);
+        std::ofstream(dir / "config.xml") << smallConfig;
+        for (const char* folder : {"effects", "media"})
+            fs::create_directory_symlink(fs::path(MORROWLIGHT_SOURCE_DIR) / folder, dir / folder);
+        std::vector<std::string> args = {
+            "--headless", "--size",       "96x54",    "--fixed-frame-time", "0.05",     "--seed",
+            "3",          "--screenshot", "shot.png", "--trace-events",     "trace.txt"};
+        if (runs.empty()) {
+            args.insert(args.end(), {"--end", "2"});
+        } else {
+            args.insert(args.end(), {"--start", "1.5", "--screenshot-at", "2"});
+        }
+        runs.push_back(start(dir, args));
+    }
+    const Outcome whole = finish(dirs[0], runs[0]);
+    const Outcome later = finish(dirs[1], runs[1]);
+    ASSERT_EQ(whole.exitCode, 0) << whole.err;
+    ASSERT_EQ(later.exitCode, 0) << later.err;
+    // The whole run's last frame is the first at 2 s: its screenshot.
+    const std::vector<unsigned char> a = readPixels(dirs[0] / "shot.png");
+    ASSERT_FALSE(a.empty());
+    EXPECT_TRUE(a == readPixels(dirs[1] / "shot-0002.000.png"));
+    // Both fired the script's entries up to 2 s, the same ones.
+    auto slurp = [](const fs::path& p) {
+        std::ifstream in(p);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    EXPECT_EQ(slurp(dirs[0] / "trace.txt"), slurp(dirs[1] / "trace.txt"));
+}
+
 TEST_F(ProgramTest, BadOptionsExitTwoWithOneLine) {
     writeConfig(smallConfig);
     for (const std::vector<std::string>& args :
