@@ -2,6 +2,7 @@
 
 #include "app/moCmdDevView.h"
 #include "app/moConfig.h"
+#include "app/moDataDirectory.h"
 #include "app/moOptions.h"
 #include "app/moRunReport.h"
 #include "audio/moAudioOutput.h"
@@ -24,6 +25,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -67,6 +70,25 @@ int moApplication::run(int argc, const char* const* argv) {
     if (options.help) {
         std::fputs(optionsUsage(), stdout);
         return exitOk;
+    }
+    const std::optional<moDataDirectory> data = findDataDirectory(options.dataDir, error);
+    if (!data.has_value()) {
+        std::fprintf(stderr, "morrowlight: %s\n", error.c_str());
+        return exitUsage;
+    }
+    if (data->found) {
+        // The files the run writes are named from where it was started.
+        for (std::string* path :
+             {&options.screenshot, &options.traceEvents, &options.profile, &options.benchmarkJson})
+            if (!path->empty())
+                *path = std::filesystem::absolute(*path).string();
+        std::error_code ec;
+        std::filesystem::current_path(data->path, ec);
+        if (ec) {
+            std::fprintf(stderr, "morrowlight: cannot work in %s: %s\n", data->path.c_str(),
+                         ec.message().c_str());
+            return exitUsage;
+        }
     }
     if (options.log || debugLogRequestedByEnvironment())
         enableDebugLogToStderr();

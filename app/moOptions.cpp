@@ -143,6 +143,11 @@ bool parseOptions(int argc, const char* const* argv, moOptions& options, std::st
                 return needValue("a file name");
             options.profile = value;
             ++i;
+        } else if (option == "--data") {
+            if (value == nullptr || *value == '\0')
+                return needValue("a folder");
+            options.dataDir = value;
+            ++i;
         } else if (option == "--start" || option == "--end") {
             char* end = nullptr;
             const double seconds = value != nullptr ? std::strtod(value, &end) : -1.0;
@@ -215,7 +220,7 @@ bool parseOptions(int argc, const char* const* argv, moOptions& options, std::st
 
 const char* optionsUsage() {
     return "usage: morrowlight [options]\n"
-           "Plays the demo. Reads config.xml, media/ and effects/ from the working directory.\n"
+           "Plays the demo. Reads config.xml, media/ and effects/ from its data folder (--data).\n"
            "\n"
            "  --headless             render without a visible window (no display needed)\n"
            "  --frames N             stop after N frames and exit 0 (the demo ends by itself\n"
@@ -237,6 +242,9 @@ const char* optionsUsage() {
            "                         frame's wall time in ms (for benchmarks)\n"
            "  --profile-passes       with --profile: add the time of every pass and command,\n"
            "                         waiting for each to be drawn (slows the frame down)\n"
+           "  --data DIR             read config.xml, effects/ and media/ from DIR (found\n"
+           "                         by itself: the working directory when it holds them,\n"
+           "                         else share/morrowlight beside the installed program)\n"
            "  --start S              begin at demo time S: the demo runs its steps up to S\n"
            "                         without showing them (a fixed step: --fixed-frame-time,\n"
            "                         or 1/60 s), then plays on with the music from S\n"

@@ -27,8 +27,9 @@ struct moOptions {
     // Plays headless at a fixed step with every pass timed and prints the
     // cost per scene part; with benchmarkJson also writes it as JSON.
     bool benchmark = false;
-    float start = 0.0f; // the demo is caught up to this demo time, then shown
-    float end = 0.0f;   // the run ends at this demo time (0: at the demo's end)
+    std::string dataDir; // where config.xml, effects/ and media/ are (empty: search)
+    float start = 0.0f;  // the demo is caught up to this demo time, then shown
+    float end = 0.0f;    // the run ends at this demo time (0: at the demo's end)
     std::string benchmarkJson;
     std::string camera; // development: look through this camera ...
     float at = 0.0f;    // ... with the animations held at this time

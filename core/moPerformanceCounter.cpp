@@ -1,13 +1,17 @@
 #include "core/moPerformanceCounter.h"
 
-#include <SDL_timer.h>
+#include <chrono>
 
 namespace {
+// The standard library's monotonic clock (on Linux the same clock SDL's
+// performance counter reads), in its own ticks.
 std::uint64_t platformCount() {
-    return SDL_GetPerformanceCounter();
+    return static_cast<std::uint64_t>(
+        std::chrono::steady_clock::now().time_since_epoch().count());
 }
 std::uint64_t platformFrequency() {
-    return SDL_GetPerformanceFrequency();
+    using Period = std::chrono::steady_clock::period;
+    return static_cast<std::uint64_t>(Period::den / Period::num);
 }
 
 moPerformanceCounter active{platformCount, platformFrequency};

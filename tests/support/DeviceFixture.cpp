@@ -127,5 +127,7 @@ std::vector<float> DeviceFixture::texel(const std::vector<float>& pixels, int w,
 
 void DeviceFixture::writeBackBufferPng(const std::string& name) {
     const auto pixels = device->readBackBuffer();
-    stbi_write_png(name.c_str(), width, height, 4, pixels.data(), width * 4);
+    // Beside the test program, wherever the tests are run from.
+    const std::string path = std::string(MORROWLIGHT_BINARY_DIR) + "/" + name;
+    stbi_write_png(path.c_str(), width, height, 4, pixels.data(), width * 4);
 }
