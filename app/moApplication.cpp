@@ -1,5 +1,6 @@
 #include "app/moApplication.h"
 
+#include "app/moCapture.h"
 #include "app/moCmdDevView.h"
 #include "app/moConfig.h"
 #include "app/moDataDirectory.h"
@@ -139,6 +140,20 @@ int moApplication::run(int argc, const char* const* argv) {
         }
         std::fclose(probe);
     }
+    moCapture capture;
+    if (!options.capture.empty()) {
+        if (!moCapture::ffmpegAvailable()) {
+            std::fprintf(stderr, "morrowlight: --capture needs ffmpeg, which is not installed "
+                                 "(Debian package ffmpeg; scripts/install-deps.sh installs it)\n");
+            return exitUsage;
+        }
+        if (!capture.begin(options.capture, config.width, config.height, options.captureFps,
+                           error)) {
+            std::fprintf(stderr, "morrowlight: cannot capture to %s: %s\n", options.capture.c_str(),
+                         error.c_str());
+            return exitCannotWrite;
+        }
+    }
     if (options.fixedFrameTime > 0.0f)
         setFixedFrameTime(options.fixedFrameTime);
     if (options.seed.has_value())
@@ -174,6 +189,8 @@ int moApplication::run(int argc, const char* const* argv) {
     screenHeight = config.height;
     auto setup = std::make_unique<moSetupStdFbxScene>();
     moAudioOutput::setSilent(options.headless);
+    // A capture pulls the sound itself, exactly as much as each frame lasts.
+    moAudioOutput::setWithoutDevice(!options.capture.empty());
     getFmodManager()->initialize();
     getFmodManager()->load("media/fmod/demo.fev");
     if (options.music && getFmodManager()->event != nullptr)
@@ -200,6 +217,7 @@ int moApplication::run(int argc, const char* const* argv) {
     std::unique_ptr<moCmdDevView> devView;
     if (options.profilePasses)
         moFrameProfile::enable([device = device_.get()] { device->finish(); });
+    moCaptureProgress progress(options.end > 0.0f ? options.end : 257.0f);
     // Starting later: the demo runs its fixed steps up to the start without
     // presenting and without sound, then plays on from there.
     bool catchingUp = options.start > 0.0f;
@@ -262,6 +280,18 @@ int moApplication::run(int argc, const char* const* argv) {
         }
         if (exitCode == exitCannotWrite)
             last = true;
+        if (!options.capture.empty() && !catchingUp && exitCode == exitOk) {
+            if (mixer == nullptr || !capture.addFrame(device_->readBackBuffer(), *mixer, error)) {
+                progress.done();
+                std::fprintf(stderr, "morrowlight: cannot capture to %s: %s\n",
+                             options.capture.c_str(),
+                             mixer == nullptr ? "there is no sound system" : error.c_str());
+                exitCode = exitCannotWrite;
+                last = true;
+            } else {
+                progress.update(demo->demoTime, capture.frames());
+            }
+        }
         if (!catchingUp)
             device_->Present();
         report.addFrame(demo->demoTime, std::chrono::duration<double, std::milli>(
@@ -271,6 +301,16 @@ int moApplication::run(int argc, const char* const* argv) {
             break;
     }
 
+    if (!options.capture.empty()) {
+        progress.done();
+        if (exitCode != exitOk) {
+            capture.abort();
+        } else if (!capture.finish(error)) {
+            std::fprintf(stderr, "morrowlight: cannot capture to %s: %s\n", options.capture.c_str(),
+                         error.c_str());
+            exitCode = exitCannotWrite;
+        }
+    }
     manager->shutdown();
     devView.reset();
     demo.reset();

@@ -143,6 +143,17 @@ bool parseOptions(int argc, const char* const* argv, moOptions& options, std::st
                 return needValue("a file name");
             options.profile = value;
             ++i;
+        } else if (option == "--capture") {
+            if (value == nullptr || *value == '\0')
+                return needValue("a video file name (.mp4, .mkv, .mov)");
+            options.capture = value;
+            ++i;
+        } else if (option == "--capture-fps") {
+            long long fps = 0;
+            if (!parseCount(value, fps) || fps > 240)
+                return needValue("frames a second, 1..240");
+            options.captureFps = static_cast<int>(fps);
+            ++i;
         } else if (option == "--data") {
             if (value == nullptr || *value == '\0')
                 return needValue("a folder");
@@ -197,6 +208,11 @@ bool parseOptions(int argc, const char* const* argv, moOptions& options, std::st
         error = "--end: must come after --start";
         return false;
     }
+    if (!options.capture.empty()) {
+        // As fast as the machine can, at the video's own step.
+        options.headless = true;
+        options.fixedFrameTime = 1.0f / static_cast<float>(options.captureFps);
+    }
     if (options.benchmark) {
         // Measured the same way everywhere: headless, fixed step, fixed seed,
         // every pass timed.
@@ -242,6 +258,10 @@ const char* optionsUsage() {
            "                         frame's wall time in ms (for benchmarks)\n"
            "  --profile-passes       with --profile: add the time of every pass and command,\n"
            "                         waiting for each to be drawn (slows the frame down)\n"
+           "  --capture FILE         record the demo to FILE (.mp4: H.264 and AAC, .mkv:\n"
+           "                         H.264 and lossless FLAC) with its music, headless at\n"
+           "                         a fixed step, as fast as the machine can; needs ffmpeg\n"
+           "  --capture-fps N        frames a second of the capture (default 60)\n"
            "  --data DIR             read config.xml, effects/ and media/ from DIR (found\n"
            "                         by itself: the working directory when it holds them,\n"
            "                         else share/morrowlight beside the installed program)\n"

@@ -27,6 +27,9 @@ struct moOptions {
     // Plays headless at a fixed step with every pass timed and prints the
     // cost per scene part; with benchmarkJson also writes it as JSON.
     bool benchmark = false;
+    // Records the demo to this video file (with ffmpeg) at captureFps.
+    std::string capture;
+    int captureFps = 60;
     std::string dataDir; // where config.xml, effects/ and media/ are (empty: search)
     float start = 0.0f;  // the demo is caught up to this demo time, then shown
     float end = 0.0f;    // the run ends at this demo time (0: at the demo's end)

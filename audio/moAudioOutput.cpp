@@ -7,6 +7,7 @@
 
 namespace {
 bool silent = false;
+bool withoutDevice = false;
 
 void pull(void* mixer, Uint8* stream, int bytes) {
     static_cast<moMixer*>(mixer)->mix(reinterpret_cast<float*>(stream),
@@ -55,9 +56,15 @@ void moAudioOutput::setSilent(bool on) {
     silent = on;
 }
 
+void moAudioOutput::setWithoutDevice(bool without) {
+    withoutDevice = without;
+}
+
 bool moAudioOutput::open(moMixer* mixer, std::string& error) {
     close();
     mixer_ = mixer;
+    if (withoutDevice)
+        return true;
     if (!silent && openWith(nullptr, error))
         return true;
     fallback_ = true;

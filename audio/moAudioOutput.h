@@ -18,6 +18,8 @@ public:
     bool open(moMixer* mixer, std::string& error);
     // Headless runs play nothing: they open the silent driver at once.
     static void setSilent(bool silent);
+    // No device at all: the mixer is pulled by a capture, frame by frame.
+    static void setWithoutDevice(bool without);
     void close();
     // The SDL audio driver in use ("pulseaudio", "alsa", "dummy" …).
     const std::string& driver() const { return driver_; }

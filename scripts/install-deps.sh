@@ -20,6 +20,8 @@ packages=(
   libvorbis-dev
   # OpenGL 4.5 on the CPU (llvmpipe) through EGL, for headless runs
   libgl1 libegl1 libegl-mesa0 libgl1-mesa-dri
+  # video capture (--capture) and its tests
+  ffmpeg
   # tests and benchmarks (python3 sums up the demo's per-part profile)
   libgtest-dev libbenchmark-dev python3
 )

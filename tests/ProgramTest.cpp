@@ -1,4 +1,6 @@
 // Runs the real program as a user would, in a scratch working directory.
+#include "audio/moAudioClip.h"
+#include "audio/moMixer.h"
 #include "demo/moDemoTimeline.h"
 #include "fbx/FbxScene.h"
 #include "fbx/FbxWriter.h"
@@ -238,6 +240,84 @@ TEST_F(ProgramTest, StartingLaterShowsWhatAWholeRunShowsAndEndStops) {
         return s.str();
     };
     EXPECT_EQ(slurp(dirs[0] / "trace.txt"), slurp(dirs[1] / "trace.txt"));
+}
+
+// Runs a shell command (ffprobe, ffmpeg) and answers what it printed.
+std::string commandOutput(const std::string& command) {
+    std::string out;
+    if (std::FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+TEST_F(ProgramTest, CaptureHoldsEveryFrameAndExactlyTheMixersSound) {
+    if (commandOutput("command -v ffprobe").empty())
+        GTEST_SKIP() << "ffmpeg is not installed (scripts/install-deps.sh installs it)";
+    writeConfig(smallConfig);
+    for (const char* folder : {"effects", "media"})
+        fs::create_directory_symlink(fs::path(MORROWLIGHT_SOURCE_DIR) / folder, dir_ / folder);
+    const Outcome o =
+        run(dir_, {"--capture", "demo.mkv", "--capture-fps", "30", "--end", "1.5", "--seed", "1",
+                   "--size", "96x54", "--trace-events", "trace.txt", "--profile", "frames.txt"});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    const std::string file = (dir_ / "demo.mkv").string();
+    // Frames: the loading frames and every frame up to 1.5 s of demo time.
+    const long long frames = std::stoll(
+        commandOutput("ffprobe -v error -select_streams v:0 -count_packets -show_entries "
+                      "stream=nb_read_packets -of csv=p=0 '" +
+                      file + "'"));
+    std::ifstream trace(dir_ / "trace.txt");
+    std::string line;
+    long long musicFrame = 0;
+    while (std::getline(trace, line)) {
+        std::istringstream fields(line);
+        double time = 0;
+        long long frame = 0;
+        int event = -1;
+        if (line[0] != '#' && (fields >> time >> frame >> event) && event == 0)
+            musicFrame = frame;
+    }
+    ASSERT_GT(musicFrame, 0);
+    // Every frame the run played (a line each in its profile) is in the video.
+    std::ifstream profile(dir_ / "frames.txt");
+    long long played = -1; // the header line
+    while (std::getline(profile, line))
+        ++played;
+    EXPECT_EQ(frames, played);
+    EXPECT_GE(played, musicFrame - 1 + 46); // demo times 0, 1/30, ..., 1.5
+    // Sound: 1470 samples a frame, lossless, the music from the frame that
+    // started it.
+    const std::string pcm =
+        commandOutput("ffmpeg -v error -i '" + file + "' -map 0:a -f s16le -acodec pcm_s16le -");
+    ASSERT_EQ(pcm.size(), static_cast<std::size_t>(frames) * 1470 * 4);
+    std::string reason;
+    auto music =
+        moAudioClip::loadOgg(std::string(MORROWLIGHT_SOURCE_DIR) + "/media/fmod/music.ogg", reason);
+    ASSERT_NE(music, nullptr) << reason;
+    moMixer mixer;
+    mixer.play(music);
+    const std::size_t from = static_cast<std::size_t>(musicFrame - 1) * 1470;
+    const std::size_t count = pcm.size() / 4 - from;
+    std::vector<float> expected(count * 2);
+    mixer.mix(expected.data(), count);
+    const auto* got = reinterpret_cast<const std::int16_t*>(pcm.data());
+    for (std::size_t i = 0; i < from * 2; ++i)
+        ASSERT_EQ(got[i], 0) << "sound before the music, sample " << i;
+    for (std::size_t i = 0; i < count * 2; ++i) {
+        const float v = std::clamp(expected[i], -1.0f, 32767.0f / 32768.0f);
+        ASSERT_EQ(got[from * 2 + i], static_cast<std::int16_t>(std::lround(v * 32768.0f)))
+            << "sample " << i;
+    }
+
+    // Where the output cannot be written, the run says so before it starts.
+    const Outcome unwritable = run(dir_, {"--capture", "no/such/dir/demo.mp4", "--frames", "2"});
+    EXPECT_EQ(unwritable.exitCode, 5);
+    EXPECT_NE(unwritable.err.find("no/such/dir/demo.mp4"), std::string::npos) << unwritable.err;
 }
 
 TEST_F(ProgramTest, BadOptionsExitTwoWithOneLine) {
