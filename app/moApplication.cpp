@@ -16,6 +16,7 @@
 #include "core/moGlobals.h"
 #include "core/moManager.h"
 #include "core/moRandom.h"
+#include "demo/moDemoParts.h"
 #include "demo/moDemoScene.h"
 #include "import/moSetupStdFbxScene.h"
 #include "render/device/moDevice.h"
@@ -29,6 +30,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -38,6 +40,8 @@ constexpr const char* windowTitle = "Morrowlight - Schattenlauf";
 constexpr int largestWindowSide = 16384;
 // The fixed step of a catch-up to --start when the run has no fixed step.
 constexpr float catchUpStep = 1.0f / 60.0f;
+// The demo time at which the script closes the program.
+constexpr float demoEnd = 257.0f;
 
 // `text` is what config.xml says, when the value came from there.
 bool checkSide(const char* name, int value, const std::string& text) {
@@ -52,9 +56,54 @@ bool checkSide(const char* name, int value, const std::string& text) {
     return false;
 }
 
+// The window title while the demo plays: its time, part and frame rate,
+// renewed twice a second.
+class moTitleLine {
+public:
+    void update(moWindow& window, float demoTime, bool paused) {
+        ++frames_;
+        const auto now = std::chrono::steady_clock::now();
+        const double seconds = std::chrono::duration<double>(now - since_).count();
+        if (seconds < 0.5)
+            return;
+        const int part = demoPartAt(demoTime);
+        char text[200];
+        std::snprintf(text, sizeof text, "%s - %.1f s - %s - %.0f fps%s", windowTitle,
+                      static_cast<double>(std::max(0.0f, demoTime)),
+                      part >= 0 ? demoParts()[static_cast<std::size_t>(part)].name : "loading",
+                      static_cast<double>(frames_) / seconds, paused ? " - paused" : "");
+        window.setTitle(text);
+        frames_ = 0;
+        since_ = now;
+    }
+
+private:
+    std::chrono::steady_clock::time_point since_ = std::chrono::steady_clock::now();
+    int frames_ = 0;
+};
+
 } // namespace
 
 moApplication::moApplication() = default;
+
+std::optional<std::vector<std::string>> moApplication::restartArguments() const {
+    if (!restartAt_.has_value())
+        return std::nullopt;
+    std::vector<std::string> args;
+    for (std::size_t i = 0; i < arguments_.size(); ++i) {
+        if (arguments_[i] == "--start") {
+            ++i; // replaced below
+            continue;
+        }
+        args.push_back(arguments_[i]);
+    }
+    if (*restartAt_ > 0.0f) {
+        char at[32];
+        std::snprintf(at, sizeof at, "%.3f", static_cast<double>(*restartAt_));
+        args.insert(args.end(), {"--start", at});
+    }
+    return args;
+}
 
 moApplication::~moApplication() {
     if (getFramework() == this)
@@ -64,6 +113,7 @@ moApplication::~moApplication() {
 int moApplication::run(int argc, const char* const* argv) {
     moOptions options;
     std::string error;
+    arguments_.assign(argv + 1, argv + argc);
     if (!parseOptions(argc, argv, options, error)) {
         std::fprintf(stderr, "morrowlight: %s\n", error.c_str());
         return exitUsage;
@@ -218,24 +268,49 @@ int moApplication::run(int argc, const char* const* argv) {
     if (options.profilePasses)
         moFrameProfile::enable([device = device_.get()] { device->finish(); });
     moCaptureProgress progress(options.end > 0.0f ? options.end : 257.0f);
-    // Starting later: the demo runs its fixed steps up to the start without
-    // presenting and without sound, then plays on from there.
-    bool catchingUp = options.start > 0.0f;
-    const bool realTimeAfterCatchUp = catchingUp && getFixedFrameTime() == 0.0f;
+    // Starting later (or jumping ahead): the demo runs its fixed steps up to
+    // the target without presenting and without sound, then plays on there.
     moMixer* mixer = getFmodManager()->getEventSystem() != nullptr
                          ? &getFmodManager()->getEventSystem()->getMixer()
                          : nullptr;
-    if (catchingUp) {
-        if (realTimeAfterCatchUp)
-            setFixedFrameTime(catchUpStep);
-        if (mixer != nullptr)
-            mixer->setMuted(true);
-    }
+    controls_.setMixer(mixer);
+    bool catchingUp = false;
+    float catchUpTarget = 0.0f;
+    bool realTimeAfterCatchUp = false;
+    const auto beginCatchUp = [&](float target) {
+        if (!catchingUp) {
+            realTimeAfterCatchUp = getFixedFrameTime() == 0.0f;
+            if (realTimeAfterCatchUp)
+                setFixedFrameTime(catchUpStep);
+            if (mixer != nullptr)
+                mixer->setMuted(true);
+        }
+        catchingUp = true;
+        catchUpTarget = target;
+    };
+    if (options.start > 0.0f)
+        beginCatchUp(options.start);
+    moTitleLine titleLine;
     while (!closeRequested_) {
         const auto frameStart = std::chrono::steady_clock::now();
         window_.pollEvents(*this);
         if (closeRequested_)
             break;
+        if (controls_.paused()) {
+            // The picture stays; clock, music and simulations stand still.
+            device_->Present();
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+            continue;
+        }
+        if (const float jump = controls_.takeJump(); jump != 0.0f && demo->demoTime >= 0.0f) {
+            if (jump > 0.0f) {
+                beginCatchUp(demo->demoTime + jump);
+            } else {
+                // Back means from the start again: the same steps up to there.
+                restartAt_ = std::max(0.0f, demo->demoTime + jump);
+                break;
+            }
+        }
         onFrameRender();
         ++frames;
         // The set-up made the scene in the first frame; a development view
@@ -253,7 +328,7 @@ int moApplication::run(int argc, const char* const* argv) {
             exitCode = exitUsage;
             break;
         }
-        if (catchingUp && demo->demoTime >= options.start) {
+        if (catchingUp && demo->demoTime >= catchUpTarget) {
             catchingUp = false;
             if (realTimeAfterCatchUp)
                 setFixedFrameTime(0.0f);
@@ -294,6 +369,8 @@ int moApplication::run(int argc, const char* const* argv) {
         }
         if (!catchingUp)
             device_->Present();
+        if (!options.headless)
+            titleLine.update(window_, demo->demoTime, controls_.paused());
         report.addFrame(demo->demoTime, std::chrono::duration<double, std::milli>(
                                             std::chrono::steady_clock::now() - frameStart)
                                             .count());
@@ -311,6 +388,10 @@ int moApplication::run(int argc, const char* const* argv) {
             exitCode = exitCannotWrite;
         }
     }
+    // At its end the demo starts over when asked to.
+    if (options.loop && !userClosed_ && demo->demoTime >= demoEnd && exitCode == exitOk)
+        restartAt_ = 0.0f;
+    controls_.setMixer(nullptr);
     manager->shutdown();
     devView.reset();
     demo.reset();
@@ -373,8 +454,12 @@ void moApplication::onKey(int virtualKey, bool down, bool alt) {
     keyState[virtualKey & 0xff] = down;
     if (!down)
         return;
-    if (virtualKey == 0x1B)
+    if (virtualKey == 0x1B) {
         closeRequested_ = true;
-    else if (virtualKey == 0x0D && alt)
+        userClosed_ = true;
+    } else if (virtualKey == 0x0D && alt) {
         window_.toggleFullscreen();
+    } else {
+        controls_.onKey(virtualKey);
+    }
 }

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "app/moPlayerControls.h"
 #include "app/moWindow.h"
 #include "core/moFramework.h"
 
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 class moDevice;
 
@@ -30,6 +33,9 @@ public:
     moApplication& operator=(const moApplication&) = delete;
 
     int run(int argc, const char* const* argv);
+    // After run: the program's arguments for starting it again (a jump back,
+    // or --loop at the demo's end), or nothing.
+    std::optional<std::vector<std::string>> restartArguments() const;
 
     moDevice* getDevice() override { return device_.get(); }
     void requestClose() override { closeRequested_ = true; }
@@ -43,10 +49,17 @@ private:
     // False (after a message) when the file cannot be written.
     bool writeScreenshot(const std::string& path);
     void onKey(int virtualKey, bool down, bool alt) override;
-    void onCloseRequested() override { closeRequested_ = true; }
+    void onCloseRequested() override {
+        closeRequested_ = true;
+        userClosed_ = true;
+    }
 
     moWindow window_;
     std::unique_ptr<moDevice> device_;
     bool closeRequested_ = false;
     bool interactive_ = false;
+    bool userClosed_ = false;
+    moPlayerControls controls_;
+    std::optional<float> restartAt_;
+    std::vector<std::string> arguments_;
 };

@@ -154,6 +154,8 @@ bool parseOptions(int argc, const char* const* argv, moOptions& options, std::st
                 return needValue("frames a second, 1..240");
             options.captureFps = static_cast<int>(fps);
             ++i;
+        } else if (option == "--loop") {
+            options.loop = true;
         } else if (option == "--data") {
             if (value == nullptr || *value == '\0')
                 return needValue("a folder");
@@ -213,6 +215,10 @@ bool parseOptions(int argc, const char* const* argv, moOptions& options, std::st
         options.headless = true;
         options.fixedFrameTime = 1.0f / static_cast<float>(options.captureFps);
     }
+    if (options.loop && (options.benchmark || !options.capture.empty())) {
+        error = "--loop: not with --benchmark or --capture, which play the demo once";
+        return false;
+    }
     if (options.benchmark) {
         // Measured the same way everywhere: headless, fixed step, fixed seed,
         // every pass timed.
@@ -262,6 +268,7 @@ const char* optionsUsage() {
            "                         H.264 and lossless FLAC) with its music, headless at\n"
            "                         a fixed step, as fast as the machine can; needs ffmpeg\n"
            "  --capture-fps N        frames a second of the capture (default 60)\n"
+           "  --loop                 start again at the demo's end instead of closing\n"
            "  --data DIR             read config.xml, effects/ and media/ from DIR (found\n"
            "                         by itself: the working directory when it holds them,\n"
            "                         else share/morrowlight beside the installed program)\n"
@@ -284,7 +291,9 @@ const char* optionsUsage() {
            "                         (always on in debug builds)\n"
            "  --help                 this text\n"
            "\n"
-           "Keys: Esc closes, Alt+Enter toggles full screen.\n"
+           "Keys: Esc closes, Alt+Enter toggles full screen, P pauses and resumes, Right\n"
+           "jumps 10 s ahead, Left 10 s back (the demo starts again and runs up to there),\n"
+           "Space logs the demo time. The window title shows time, part and frame rate.\n"
            "Exit codes: 0 done, 255 config.xml unreadable, 2 bad option or size,\n"
            "            3 no window or OpenGL 4.5 device, 4 OpenGL errors (--gl-debug),\n"
            "            5 a file the run was asked to write cannot be written.\n";

@@ -136,3 +136,8 @@ bool moWindow::showMessageBox(std::string_view text, std::string_view caption) {
     const std::string t(text), c(caption);
     return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, c.c_str(), t.c_str(), window_) == 0;
 }
+
+void moWindow::setTitle(const std::string& title) {
+    if (window_ != nullptr)
+        SDL_SetWindowTitle(window_, title.c_str());
+}

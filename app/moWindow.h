@@ -40,6 +40,7 @@ public:
     bool isOffscreen() const;
     void pollEvents(Handler& handler);
     void toggleFullscreen();
+    void setTitle(const std::string& title);
     bool isFullscreen() const { return fullscreen_; }
     // A modal error box over the window; false when none could be shown.
     bool showMessageBox(std::string_view text, std::string_view caption);
