@@ -48,7 +48,12 @@ void moDemoScene::handleTimelineEvent(int id) {
         debugLog("startAnimations");
         break;
     case 2:
-        parallaxHeight.start(true);
+        // Queued once already by this run (71, when both fire in one frame):
+        // it only has to go on from there.
+        if (heightQueuedRun_ == ordinaryRuns_)
+            parallaxHeight.setKeepRunning(true);
+        else
+            parallaxHeight.start(true);
         break;
     case 3:
         parallaxHeight.stop();
@@ -184,10 +189,14 @@ void moDemoScene::handleTimelineEvent(int id) {
         break;
     case 42:
         scheduleUpdate(&title);
+        titleQueuedRun_ = ordinaryRuns_;
         break;
     case 43:
+        // Queued once already by this run (42): a second entry would run it
+        // twice a frame from then on.
         title.keepRunning = true;
-        scheduleUpdate(&title);
+        if (titleQueuedRun_ != ordinaryRuns_)
+            scheduleUpdate(&title);
         break;
     case 44:
         title.keepRunning = false;
@@ -284,6 +293,7 @@ void moDemoScene::handleTimelineEvent(int id) {
         break;
     case 71:
         scheduleUpdate(&parallaxHeight);
+        heightQueuedRun_ = ordinaryRuns_;
         break;
     default:
         break;

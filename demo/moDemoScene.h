@@ -212,6 +212,9 @@ private:
     // The ordinary run that last queued the fade (it runs in the next frame).
     int fadeQueuedRun_ = -2;
     bool motionBlurWired_ = false;
+    // The runs that queued the title and the floor waves once (42, 71).
+    int titleQueuedRun_ = -1;
+    int heightQueuedRun_ = -1;
     EventObserver observer_;
     std::set<std::string, std::less<>> reportedNodes_;
 };

@@ -39,6 +39,8 @@ public:
     // As for the fluid: queue the step (once) and keep it re-queuing.
     void start(bool nextFrame);
     void stop() { running_ = false; }
+    // Sets the flag without queueing (for a command queued by its owner).
+    void setKeepRunning(bool run) { running_ = run; }
     bool isRunning() const { return running_; }
     moDeviceSurface* getHeightSurface() const { return heightSurface_; }
 

@@ -79,10 +79,12 @@ FbxMeshData floorMesh(double width, double depth, int cells, double uvRepeat) {
 }
 
 FbxMeshData wallMesh(double width, double height, int cells) {
+    // u runs along -x and v upwards, so that an image drawn into the wall's
+    // height map at run time (the title) reads upright from the front (-z).
     return grid(
         cells, cells,
         [&](double u, double v) {
-            return V3{(u - 0.5) * width, (0.5 - v) * height, 0.0};
+            return V3{(0.5 - u) * width, (v - 0.5) * height, 0.0};
         },
         [](double, double) {
             return V3{0, 0, -1};
