@@ -85,6 +85,9 @@ Outcome run(const fs::path& dir, std::vector<std::string> args, bool withoutDisp
     return finish(dir, start(dir, std::move(args), withoutDisplay));
 }
 
+const char* smallConfig =
+    "<config><width>160</width><height>90</height><fullscreen>0</fullscreen></config>";
+
 class ProgramTest : public testing::Test {
 protected:
     void SetUp() override { dir_ = scratchDirectory("program"); }
@@ -93,6 +96,16 @@ protected:
             fs::remove_all(dir_);
     }
     void writeConfig(const std::string& xml) { std::ofstream(dir_ / "config.xml") << xml; }
+    // A working directory under the scratch one (or the scratch one itself)
+    // with the small configuration and links to the real effects and media.
+    fs::path dataDirectory(const std::string& name = "") const {
+        const fs::path dir = name.empty() ? dir_ : dir_ / name;
+        fs::create_directories(dir);
+        std::ofstream(dir / "config.xml") << smallConfig;
+        for (const char* folder : {"effects", "media"})
+            fs::create_directory_symlink(fs::path(MORROWLIGHT_SOURCE_DIR) / folder, dir / folder);
+        return dir;
+    }
 
     fs::path dir_;
 };
@@ -107,9 +120,6 @@ std::vector<unsigned char> readPixels(const fs::path& path) {
     stbi_image_free(pixels);
     return out;
 }
-
-const char* smallConfig =
-    "<config><width>160</width><height>90</height><fullscreen>0</fullscreen></config>";
 
 } // namespace
 
@@ -173,9 +183,7 @@ TEST_F(ProgramTest, UnknownCameraAndUnwritableScreenshotFailTheRun) {
 }
 
 TEST_F(ProgramTest, BenchmarkPrintsThePartsAndWritesTheirFiguresAsJson) {
-    writeConfig(smallConfig);
-    for (const char* folder : {"effects", "media"})
-        fs::create_directory_symlink(fs::path(MORROWLIGHT_SOURCE_DIR) / folder, dir_ / folder);
+    dataDirectory();
     const Outcome o = run(dir_, {"--benchmark-json", "bench.json", "--frames", "20", "--size",
                                  "64x36", "--profile", "frames.txt"});
     ASSERT_EQ(o.exitCode, 0) << o.err;
@@ -210,10 +218,7 @@ TEST_F(ProgramTest, StartingLaterShowsWhatAWholeRunShowsAndEndStops) {
     std::vector<fs::path> dirs = {dir_ / "whole", dir_ / "later"};
     std::vector<pid_t> runs;
     for (const fs::path& dir : dirs) {
-        fs::create_directory(dir);
-        std::ofstream(dir / "config.xml") << smallConfig;
-        for (const char* folder : {"effects", "media"})
-            fs::create_directory_symlink(fs::path(MORROWLIGHT_SOURCE_DIR) / folder, dir / folder);
+        dataDirectory(dir.filename().string());
         std::vector<std::string> args = {
             "--headless", "--size",       "96x54",    "--fixed-frame-time", "0.05",     "--seed",
             "3",          "--screenshot", "shot.png", "--trace-events",     "trace.txt"};
@@ -258,9 +263,7 @@ std::string commandOutput(const std::string& command) {
 TEST_F(ProgramTest, CaptureHoldsEveryFrameAndExactlyTheMixersSound) {
     if (commandOutput("command -v ffprobe").empty())
         GTEST_SKIP() << "ffmpeg is not installed (scripts/install-deps.sh installs it)";
-    writeConfig(smallConfig);
-    for (const char* folder : {"effects", "media"})
-        fs::create_directory_symlink(fs::path(MORROWLIGHT_SOURCE_DIR) / folder, dir_ / folder);
+    dataDirectory();
     const Outcome o =
         run(dir_, {"--capture", "demo.mkv", "--capture-fps", "30", "--end", "1.5", "--seed", "1",
                    "--size", "96x54", "--trace-events", "trace.txt", "--profile", "frames.txt"});
@@ -389,10 +392,7 @@ TEST_F(ProgramTest, PlaysTheWholeDemoAndClosesItselfAt257Seconds) {
     std::vector<fs::path> dirs = {dir_ / "first", dir_ / "second"};
     std::vector<pid_t> runs;
     for (const fs::path& dir : dirs) {
-        fs::create_directory(dir);
-        std::ofstream(dir / "config.xml") << smallConfig;
-        for (const char* folder : {"effects", "media"})
-            fs::create_directory_symlink(fs::path(MORROWLIGHT_SOURCE_DIR) / folder, dir / folder);
+        dataDirectory(dir.filename().string());
         // No --frames: the script's last event ends the run.
         std::vector<std::string> args = {"--headless",
                                          "--fixed-frame-time",
