@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
-# The demo's cost per scene part: plays the whole demo headless with a fixed
-# step and a fixed seed and summarises the per-frame profile by part
-# (scripts/part-table.py): frame time median and 95th percentile at 640x360
-# and 1024x768, the passes that cost most (a run at 640x360 that waits for
-# every pass to be drawn), and the wall time of the whole demo at 160x90 with
-# a step of 1/30 s. Writes bench/results/parts.md. Takes about an hour on a
-# 2-core machine without a GPU; STEP=0.1 makes the two large runs three times
-# quicker (coarser physics steps, same passes per frame).
+# The demo's cost per scene part, with the program's own benchmark mode
+# (headless, fixed step, seed 1, every pass timed): the reference figures
+# bench/results/benchmark-640x360.json and benchmark-160x90.json (step
+# 1/30 s), a run at 1024x768 (step STEP, default 0.1 s), and the wall time of
+# the whole demo at 160x90 with a step of 1/30 s without pass timing. Writes
+# bench/results/parts.md (scripts/part-table.py). About 45 minutes on a
+# 2-core machine without a GPU.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build/release"
-step="${STEP:-0.0333333}"
+step="${STEP:-0.1}"
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DMORROWLIGHT_TESTS=OFF -DMORROWLIGHT_BENCH=OFF >/dev/null
@@ -19,15 +18,15 @@ cmake --build "$build" --target morrowlight scene_file
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$root"
-play() { "$build/morrowlight" --headless --seed 1 "$@" >/dev/null; }
+mkdir -p bench/results
+play() { "$build/morrowlight" "$@" >/dev/null; }
 
 start=$(date +%s%N)
-play --size 160x90 --fixed-frame-time 0.0333333
+play --headless --seed 1 --size 160x90 --fixed-frame-time 0.0333333
 wall=$(( ($(date +%s%N) - start) / 1000000 ))
-play --size 640x360 --fixed-frame-time "$step" --profile "$work/640.txt"
-play --size 1024x768 --fixed-frame-time "$step" --profile "$work/1024.txt"
-play --size 640x360 --fixed-frame-time 0.1 --profile "$work/passes.txt" --profile-passes
-mkdir -p bench/results
-python3 scripts/part-table.py --step "$step" --wall "$wall" \
-  "$work/640.txt" "$work/1024.txt" "$work/passes.txt" > bench/results/parts.md
+play --benchmark-json bench/results/benchmark-160x90.json --size 160x90 --fixed-frame-time 0.0333333
+play --benchmark-json bench/results/benchmark-640x360.json --size 640x360 --fixed-frame-time 0.0333333
+play --benchmark-json "$work/1024x768.json" --size 1024x768 --fixed-frame-time "$step"
+python3 scripts/part-table.py --wall "$wall" --large-step "$step" \
+  bench/results/benchmark-640x360.json "$work/1024x768.json" > bench/results/parts.md
 cat bench/results/parts.md
