@@ -4,6 +4,7 @@
 #include "app/moCmdDevView.h"
 #include "app/moConfig.h"
 #include "app/moDataDirectory.h"
+#include "app/moEffectWatcher.h"
 #include "app/moOptions.h"
 #include "app/moRunReport.h"
 #include "audio/moAudioOutput.h"
@@ -291,6 +292,7 @@ int moApplication::run(int argc, const char* const* argv) {
     if (options.start > 0.0f)
         beginCatchUp(options.start);
     moTitleLine titleLine;
+    moEffectWatcher effectWatcher;
     while (!closeRequested_) {
         const auto frameStart = std::chrono::steady_clock::now();
         window_.pollEvents(*this);
@@ -311,6 +313,8 @@ int moApplication::run(int argc, const char* const* argv) {
                 break;
             }
         }
+        if (options.watchEffects)
+            effectWatcher.poll();
         onFrameRender();
         ++frames;
         // The set-up made the scene in the first frame; a development view

@@ -154,6 +154,8 @@ bool parseOptions(int argc, const char* const* argv, moOptions& options, std::st
                 return needValue("frames a second, 1..240");
             options.captureFps = static_cast<int>(fps);
             ++i;
+        } else if (option == "--watch-effects") {
+            options.watchEffects = true;
         } else if (option == "--loop") {
             options.loop = true;
         } else if (option == "--data") {
@@ -268,6 +270,8 @@ const char* optionsUsage() {
            "                         H.264 and lossless FLAC) with its music, headless at\n"
            "                         a fixed step, as fast as the machine can; needs ffmpeg\n"
            "  --capture-fps N        frames a second of the capture (default 60)\n"
+           "  --watch-effects        when an effect file changes, link its shaders again\n"
+           "                         (a broken file says where and keeps the last good ones)\n"
            "  --loop                 start again at the demo's end instead of closing\n"
            "  --data DIR             read config.xml, effects/ and media/ from DIR (found\n"
            "                         by itself: the working directory when it holds them,\n"

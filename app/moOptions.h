@@ -30,10 +30,11 @@ struct moOptions {
     // Records the demo to this video file (with ffmpeg) at captureFps.
     std::string capture;
     int captureFps = 60;
-    bool loop = false;   // start again at the demo's end instead of closing
-    std::string dataDir; // where config.xml, effects/ and media/ are (empty: search)
-    float start = 0.0f;  // the demo is caught up to this demo time, then shown
-    float end = 0.0f;    // the run ends at this demo time (0: at the demo's end)
+    bool watchEffects = false; // reload changed effect files while playing
+    bool loop = false;         // start again at the demo's end instead of closing
+    std::string dataDir;       // where config.xml, effects/ and media/ are (empty: search)
+    float start = 0.0f;        // the demo is caught up to this demo time, then shown
+    float end = 0.0f;          // the run ends at this demo time (0: at the demo's end)
     std::string benchmarkJson;
     std::string camera; // development: look through this camera ...
     float at = 0.0f;    // ... with the animations held at this time

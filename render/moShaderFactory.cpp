@@ -4,9 +4,11 @@
 #include "core/moEvent.h"
 #include "core/moFramework.h"
 #include "core/moManager.h"
+#include "core/moUserMessage.h"
 #include "render/device/moConstantTable.h"
 #include "render/device/moDevice.h"
 #include "render/device/moDeviceShader.h"
+#include "render/device/moShaderCode.h"
 
 #include <algorithm>
 
@@ -61,6 +63,64 @@ moFragmentHandle moShaderFactory::getFragment(const std::string& fragmentName,
     // would otherwise be gone; the linker keeps fragments it already has.
     linker_->AddFragments(file->fragments);
     return linker_->GetFragmentHandleByName(fragmentName);
+}
+
+std::vector<std::string> moShaderFactory::getFileNames() const {
+    std::vector<std::string> names;
+    for (const FragmentFile& f : files_)
+        if (f.fragments != nullptr)
+            names.push_back(f.name);
+    return names;
+}
+
+bool moShaderFactory::reloadFile(const std::string& fileName) {
+    FragmentFile* file = nullptr;
+    for (FragmentFile& f : files_)
+        if (f.name == fileName && f.fragments != nullptr)
+            file = &f;
+    if (file == nullptr || linker_ == nullptr)
+        return false;
+    const std::string path = "effects/" + fileName + ".fx";
+    moFragmentBuffer* fresh = nullptr;
+    std::string errors;
+    if (FAILED(moGatherFragmentsFromFile(path, &fresh, &errors))) {
+        while (!errors.empty() && errors.back() == '\n')
+            errors.pop_back();
+        moTellUser(errors + " (the shaders of " + path + " stay as they were)");
+        return false;
+    }
+    linker_->ReplaceFragments(fresh);
+    file->fragments->Release();
+    file->fragments = fresh;
+
+    bool allLinked = true;
+    moDevice* device = moActiveDevice();
+    for (auto [profile, cache] :
+         {std::pair<const char*, Cache*>{"vs_3_0", &vertexCache_}, {"ps_3_0", &pixelCache_}}) {
+        for (CacheEntry& entry : *cache) {
+            const bool uses = std::any_of(entry.handles.begin(), entry.handles.end(),
+                                          [&](moFragmentHandle h) { return h->file == path; });
+            if (!uses || device == nullptr)
+                continue;
+            moShaderCode* code = nullptr;
+            std::string linkErrors;
+            if (FAILED(linker_->LinkShader(profile, 0, entry.handles.data(),
+                                           static_cast<std::uint32_t>(entry.handles.size()), &code,
+                                           &linkErrors))) {
+                while (!linkErrors.empty() && linkErrors.back() == '\n')
+                    linkErrors.pop_back();
+                if (reported_.insert(linkErrors).second)
+                    moTellUser(linkErrors + " (the last good shader stays in use)");
+                allLinked = false;
+                continue;
+            }
+            entry.shader->replaceCode(code);
+            entry.constants->replaceCode(code);
+            code->Release();
+        }
+    }
+    debugLog("reloaded " + path);
+    return allLinked;
 }
 
 void moShaderFactory::link(const char* profile, Cache& cache, const moFragmentHandle* handles,

@@ -71,6 +71,15 @@ public:
                              const moStageFragments& light, moDeviceShader** shader,
                              moConstantTable** constants);
 
+    // Reads an effect file (as named to getFragment) again and links every
+    // cached shader that uses one of its fragments anew; each shader takes its
+    // new program in place, so every holder draws with it. A shader that does
+    // not link keeps its last good program; the errors (file, fragment, line)
+    // go to the user once each. False when the file cannot be read or any
+    // shader did not link.
+    bool reloadFile(const std::string& fileName);
+    // The effect files read so far (names as given to getFragment).
+    std::vector<std::string> getFileNames() const;
     // Releases every shader, table, file buffer and the linker (on EV_SHUTDOWN).
     void releaseAll();
     void handleEvent(moManagerEvent* event) override;

@@ -260,3 +260,45 @@ TEST_F(ShaderFactoryTest, ShutdownReleasesEverything) {
     EXPECT_EQ(factory.getVertexCacheSize(), 0u);
     EXPECT_EQ(factory.getFragmentFileCount(), 1u); // the records stay
 }
+
+TEST_F(ShaderFactoryTest, ReloadedFileRelinksItsShadersInPlaceAndABrokenOneKeepsThem) {
+    moMaterialFragments material;
+    material.firstPixel = factory.getFragment("psStdFirst", "moPSStdMaterial");
+    material.secondPixel = factory.getFragment("psColor", "moPSStdMaterial");
+    material.firstVertex = factory.getFragment("firstVS", "moVSStdTransformation");
+    moDeviceShader* ps = nullptr;
+    moConstantTable* table = nullptr;
+    factory.buildPixelShader(material, nullptr, &ps, &table);
+    ASSERT_NE(ps, nullptr);
+    const unsigned first = ps->getProgram();
+    EXPECT_FALSE(table->hasConstant("gain"));
+
+    // Broken: the shader keeps its program, the user hears file and fragment.
+    std::string broken = pixelEffect;
+    broken.replace(broken.find("s.outColor[0] = s.diffuse;"), 26, "s.outColor[0] = nothing;");
+    std::ofstream("effects/moPSStdMaterial.fx") << broken;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(factory.reloadFile("moPSStdMaterial"));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ps->getProgram(), first);
+    EXPECT_NE(said.find("effects/moPSStdMaterial.fx:6: fragment psColor"), std::string::npos)
+        << said;
+
+    // Mended, with a new constant: the same shader and table take the new
+    // program; the other file's shaders are left alone.
+    std::string mended = pixelEffect;
+    const std::string plain = "void psColor(inout PSState s) { s.outColor[0] = s.diffuse; }";
+    mended.replace(mended.find(plain), plain.size(),
+                   "uniform float gain;\nvoid psColor(inout PSState s) { s.outColor[0] = "
+                   "s.diffuse * gain; }");
+    std::ofstream("effects/moPSStdMaterial.fx") << mended;
+    EXPECT_TRUE(factory.reloadFile("moPSStdMaterial"));
+    EXPECT_NE(ps->getProgram(), first);
+    EXPECT_TRUE(table->hasConstant("gain"));
+    moDeviceShader* again = nullptr;
+    moConstantTable* againTable = nullptr;
+    factory.buildPixelShader(material, nullptr, &again, &againTable);
+    EXPECT_EQ(again, ps);
+    EXPECT_EQ(factory.getFileNames().size(), 2u);
+    EXPECT_FALSE(factory.reloadFile("moNeverRead")); // not a file it has read
+}

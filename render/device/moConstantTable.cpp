@@ -14,6 +14,12 @@ moConstantTable::~moConstantTable() {
     code_->Release();
 }
 
+void moConstantTable::replaceCode(moShaderCode* code) {
+    code->AddRef();
+    code_->Release();
+    code_ = code;
+}
+
 moConstantTable* moConstantTable::create(moShaderCode* code) {
     return code != nullptr ? new moConstantTable(code) : nullptr;
 }

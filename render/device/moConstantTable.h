@@ -32,6 +32,8 @@ public:
 
     // Makes the table of a linked shader stage; the caller owns one reference.
     static moConstantTable* create(moShaderCode* code);
+    // Serves another linked program from now on (see moDeviceShader::replaceCode).
+    void replaceCode(moShaderCode* code);
 
 private:
     explicit moConstantTable(moShaderCode* code);

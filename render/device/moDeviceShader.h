@@ -9,6 +9,13 @@ public:
     moShaderStage getStage() const { return code_->getStage(); }
     unsigned getProgram() const { return code_->getProgram(); }
     const moShaderCode* getCode() const { return code_; }
+    // Takes another linked program of the same stage (a reloaded effect):
+    // whoever holds this shader draws with the new one from now on.
+    void replaceCode(moShaderCode* code) {
+        code->AddRef();
+        code_->Release();
+        code_ = code;
+    }
 
 private:
     friend class moDevice;

@@ -158,6 +158,27 @@ moResult moFragmentLinker::AddFragments(const moFragmentBuffer* fragments) {
     return D3D_OK;
 }
 
+int moFragmentLinker::ReplaceFragments(const moFragmentBuffer* fragments) {
+    if (fragments == nullptr)
+        return 0;
+    int replaced = 0;
+    for (const auto& fragment : fragments->getFragments()) {
+        bool known = false;
+        for (const auto& existing : fragments_) {
+            if (existing->name == fragment->name && existing->file == fragment->file) {
+                // Every fragment is made mutable and only handed out as const.
+                *const_cast<moFragment*>(existing.get()) = *fragment;
+                known = true;
+                ++replaced;
+                break;
+            }
+        }
+        if (!known)
+            fragments_.push_back(fragment);
+    }
+    return replaced;
+}
+
 moFragmentHandle moFragmentLinker::GetFragmentHandleByName(std::string_view name) const {
     for (const auto& fragment : fragments_) {
         if (fragment->name == name)

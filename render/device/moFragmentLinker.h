@@ -53,6 +53,10 @@ public:
     // Adds the buffer's fragments; a fragment of the same file and name that
     // was added before is kept as it is.
     moResult AddFragments(const moFragmentBuffer* fragments);
+    // The fragments of a file gathered again: a fragment the linker has (same
+    // name and file) takes the new text, so that its handles stay valid; new
+    // ones are added. Answers how many it had.
+    int ReplaceFragments(const moFragmentBuffer* fragments);
     // The first added fragment of that name, or null.
     moFragmentHandle GetFragmentHandleByName(std::string_view name) const;
     // profile "vs_3_0" or "ps_3_0". Uniforms are merged by name (identical
