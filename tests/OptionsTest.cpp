@@ -47,6 +47,19 @@ TEST(Options, AcceptsEveryRunMode) {
     EXPECT_EQ(screenshotPathAt(shots.screenshot, 10.25f), "out/demo-0010.250.png");
     EXPECT_EQ(screenshotPathAt("a.b/shot", 3.0f), "a.b/shot-0003.000.png");
 
+    // A capture and a benchmark play headless at their fixed step.
+    moOptions capture;
+    ASSERT_TRUE(parse({"--capture", "demo.mp4", "--capture-fps", "25"}, capture, error)) << error;
+    EXPECT_TRUE(capture.headless);
+    EXPECT_FLOAT_EQ(capture.fixedFrameTime, 0.04f);
+    moOptions bench;
+    ASSERT_TRUE(parse({"--benchmark", "--start", "10", "--end", "20.5"}, bench, error)) << error;
+    EXPECT_TRUE(bench.headless && bench.profilePasses);
+    EXPECT_FLOAT_EQ(bench.fixedFrameTime, 1.0f / 60.0f);
+    EXPECT_EQ(bench.seed, 1u);
+    EXPECT_EQ(bench.start, 10.0f);
+    EXPECT_EQ(bench.end, 20.5f);
+
     moOptions last;
     ASSERT_TRUE(parse({"--fullscreen", "--windowed", "--help"}, last, error));
     EXPECT_EQ(last.fullscreen, false);
@@ -85,6 +98,16 @@ TEST(Options, RejectsWithOneLineNamingTheOption) {
         {{"--screenshot", "a.png", "--screenshot-at", "-1"}, "--screenshot-at: bad value"},
         {{"--screenshot", "a.png", "--screenshot-at", "nan"}, "--screenshot-at: bad value"},
         {{"--screenshot-at", "3"}, "--screenshot-at: needs --screenshot"},
+        {{"--start", "-2"}, "--start: bad value '-2'"},
+        {{"--start", "2", "--end", "1"}, "--end: must come after --start"},
+        {{"--end", "x"}, "--end: bad value 'x'"},
+        {{"--capture-fps", "0"}, "--capture-fps: bad value '0'"},
+        {{"--capture-fps", "500"}, "--capture-fps: bad value '500'"},
+        {{"--capture"}, "--capture: missing value"},
+        {{"--benchmark-json"}, "--benchmark-json: missing value"},
+        {{"--profile-passes"}, "--profile-passes: needs --profile"},
+        {{"--data"}, "--data: missing value"},
+        {{"--loop", "--benchmark"}, "--loop: not with --benchmark"},
     };
     for (const Case& c : cases) {
         moOptions o;

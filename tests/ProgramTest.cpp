@@ -39,7 +39,9 @@ struct Outcome {
 };
 
 // Starts the program in `dir`, its output going to files there.
-pid_t start(const fs::path& dir, std::vector<std::string> args, bool withoutDisplay = false) {
+// `path`, when given, replaces the PATH the program sees.
+pid_t start(const fs::path& dir, std::vector<std::string> args, bool withoutDisplay = false,
+            const std::string& path = "") {
     const fs::path errPath = dir / "stderr.txt", outPath = dir / "stdout.txt";
     const pid_t pid = fork();
     if (pid == 0) {
@@ -51,6 +53,8 @@ pid_t start(const fs::path& dir, std::vector<std::string> args, bool withoutDisp
         dup2(out, 1);
         const int nul = open("/dev/null", O_RDONLY);
         dup2(nul, 0);
+        if (!path.empty())
+            setenv("PATH", path.c_str(), 1);
         if (withoutDisplay) {
             unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
@@ -81,8 +85,9 @@ Outcome finish(const fs::path& dir, pid_t pid) {
             slurp(outPath)};
 }
 
-Outcome run(const fs::path& dir, std::vector<std::string> args, bool withoutDisplay = false) {
-    return finish(dir, start(dir, std::move(args), withoutDisplay));
+Outcome run(const fs::path& dir, std::vector<std::string> args, bool withoutDisplay = false,
+            const std::string& path = "") {
+    return finish(dir, start(dir, std::move(args), withoutDisplay, path));
 }
 
 const char* smallConfig =
@@ -316,6 +321,21 @@ TEST_F(ProgramTest, CaptureHoldsEveryFrameAndExactlyTheMixersSound) {
         ASSERT_EQ(got[from * 2 + i], static_cast<std::int16_t>(std::lround(v * 32768.0f)))
             << "sample " << i;
     }
+
+    // Without ffmpeg: one line that says so, exit 2. With an ffmpeg that
+    // stops at once (killed, a full disk): a message and exit 5, no hang.
+    const fs::path bin = dir_ / "bin";
+    fs::create_directory(bin);
+    const Outcome none = run(dir_, {"--capture", "none.mp4", "--frames", "3"}, false, bin.string());
+    EXPECT_EQ(none.exitCode, 2) << none.err;
+    EXPECT_NE(none.err.find("ffmpeg"), std::string::npos) << none.err;
+    std::ofstream(bin / "ffmpeg") << "#!/bin/sh\nexit 1\n";
+    fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
+    const Outcome dies = run(dir_, {"--capture", "dies.mp4", "--frames", "40", "--size", "96x54"},
+                             false, bin.string() + ":/usr/bin:/bin");
+    EXPECT_EQ(dies.exitCode, 5) << dies.err;
+    EXPECT_NE(dies.err.find("dies.mp4"), std::string::npos) << dies.err;
+    EXPECT_FALSE(fs::exists(dir_ / "dies.mp4.sound.wav")); // no leftovers
 
     // Where the output cannot be written, the run says so before it starts.
     const Outcome unwritable = run(dir_, {"--capture", "no/such/dir/demo.mp4", "--frames", "2"});
