@@ -145,8 +145,12 @@ void moDemoScene::enableMotionBlur() {
 void moDemoScene::disableMotionBlur() {
     // The pass runs once more and then leaves the update queue; the blur
     // effect stays in the chain.
-    if (motionBlurOn)
+    if (motionBlurOn) {
         motionSchema.setSkipRequeue();
+        // Once that last velocity image is drawn, the blur should see no
+        // motion rather than that frame's for the rest of the demo.
+        velocityClearRun_ = ordinaryRuns_ + 1;
+    }
     motionBlurOn = false;
 }
 

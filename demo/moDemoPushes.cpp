@@ -3,14 +3,18 @@
 // passes' camera and the end screen.
 #include "demo/moDemoScene.h"
 
+#include "core/moFramework.h"
 #include "core/moGlobals.h"
 #include "geometry/moVolume.h"
 #include "math/moMatrix.h"
 #include "physics/moOctopus.h"
 #include "physics/moPhysXTransformation.h"
 #include "physics/moPhysicsActor.h"
+#include "render/device/moDevice.h"
+#include "render/device/moDeviceSurface.h"
 #include "render/moASchema.h"
 #include "render/moMaterialVolume.h"
+#include "render/moTexture.h"
 #include "scene/moARenderableNode.h"
 #include "scene/moATransformation.h"
 #include "scene/moScene.h"
@@ -142,6 +146,8 @@ void moDemoScene::followSceneCamera() {
     }
     if (motionBlurOn)
         motionSchema.setRenderTarget(depthMotionMaterial.getVelocitySurface(), true);
+    else if (ordinaryRuns_ == velocityClearRun_)
+        clearVelocity();
 }
 
 void moDemoScene::pushEndImpulses() {
@@ -153,4 +159,23 @@ void moDemoScene::pushEndImpulses() {
     if (endImpulseCount >= endImpulseRuns - 1)
         endImpulsesOn = false;
     ++endImpulseCount;
+}
+
+void moDemoScene::clearVelocity() {
+    moDevice* device = moActiveDevice();
+    if (device == nullptr)
+        return;
+    moDeviceSurface* kept = nullptr;
+    device->GetRenderTarget(0, &kept);
+    for (moTexture* velocity :
+         {depthMotionMaterial.getVelocityTexture(), depthMotionMaterial.getPrevVelocityTexture()}) {
+        if (velocity == nullptr || velocity->getSurface() == nullptr)
+            continue;
+        device->SetRenderTarget(0, velocity->getSurface());
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    }
+    if (kept != nullptr) {
+        device->SetRenderTarget(0, kept);
+        kept->Release();
+    }
 }

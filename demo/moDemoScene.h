@@ -203,6 +203,7 @@ private:
     void stirFlow();
     void followSceneCamera();
     void pushEndImpulses();
+    void clearVelocity();
 
     float startTime_ = 0.0f;
     // The scene's main pass, as the set-up installed it: once other passes
@@ -212,6 +213,8 @@ private:
     // The ordinary run that last queued the fade (it runs in the next frame).
     int fadeQueuedRun_ = -2;
     bool motionBlurWired_ = false;
+    // The run in which the velocity images are cleared after motion blur is off.
+    int velocityClearRun_ = -1;
     // The runs that queued the title and the floor waves once (42, 71).
     int titleQueuedRun_ = -1;
     int heightQueuedRun_ = -1;

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -249,6 +250,21 @@ TEST_F(DemoEffectsTest, ChainRunsThroughMotionBlurAndTheEndEffectInTheDrawnOrder
     demo.runPushes();
     EXPECT_EQ(demo.normalDepthSchema.getCamera(), scene.findNode("Kamera5"));
     EXPECT_EQ(demo.motionSchema.getCamera(), scene.findNode("Kamera5"));
+
+    // The run after the one that switched it off clears both velocity images,
+    // so the blur left in the chain sees no motion instead of a frozen one.
+    moTexture* const velocities[] = {demo.depthMotionMaterial.getVelocityTexture(),
+                                     demo.depthMotionMaterial.getPrevVelocityTexture()};
+    for (moTexture* v : velocities) {
+        device->SetRenderTarget(0, v->getSurface());
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff4080c0u, 1.0f, 0);
+    }
+    run(demo);
+    for (moTexture* v : velocities) {
+        const std::vector<float> texels = device->readSurface(v->getSurface());
+        ASSERT_FALSE(texels.empty());
+        EXPECT_EQ(*std::max_element(texels.begin(), texels.end()), 0.0f);
+    }
 }
 
 TEST(DemoFlowCell, TruncatesTowardZeroTwiceOnTheBasinsTwoHundredUnits) {
