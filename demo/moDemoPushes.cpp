@@ -3,15 +3,12 @@
 // passes' camera and the end screen.
 #include "demo/moDemoScene.h"
 
-#include "core/moFramework.h"
 #include "core/moGlobals.h"
 #include "geometry/moVolume.h"
 #include "math/moMatrix.h"
 #include "physics/moOctopus.h"
 #include "physics/moPhysXTransformation.h"
 #include "physics/moPhysicsActor.h"
-#include "render/device/moDevice.h"
-#include "render/device/moDeviceSurface.h"
 #include "render/moASchema.h"
 #include "render/moMaterialVolume.h"
 #include "render/moTexture.h"
@@ -162,20 +159,6 @@ void moDemoScene::pushEndImpulses() {
 }
 
 void moDemoScene::clearVelocity() {
-    moDevice* device = moActiveDevice();
-    if (device == nullptr)
-        return;
-    moDeviceSurface* kept = nullptr;
-    device->GetRenderTarget(0, &kept);
-    for (moTexture* velocity :
-         {depthMotionMaterial.getVelocityTexture(), depthMotionMaterial.getPrevVelocityTexture()}) {
-        if (velocity == nullptr || velocity->getSurface() == nullptr)
-            continue;
-        device->SetRenderTarget(0, velocity->getSurface());
-        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
-    }
-    if (kept != nullptr) {
-        device->SetRenderTarget(0, kept);
-        kept->Release();
-    }
+    clearRenderTargets(
+        {depthMotionMaterial.getVelocityTexture(), depthMotionMaterial.getPrevVelocityTexture()});
 }

@@ -102,3 +102,21 @@ moTexture* createScreenTexture(D3DFORMAT format, std::uint32_t usage, D3DPOOL po
 moTexture* createRenderTarget(D3DFORMAT format) {
     return createScreenTexture(format, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT);
 }
+
+void clearRenderTargets(std::initializer_list<moTexture*> targets) {
+    moDevice* device = moActiveDevice();
+    if (device == nullptr)
+        return;
+    moDeviceSurface* kept = nullptr;
+    device->GetRenderTarget(0, &kept);
+    for (moTexture* target : targets) {
+        if (target == nullptr || target->getSurface() == nullptr)
+            continue;
+        device->SetRenderTarget(0, target->getSurface());
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    }
+    if (kept != nullptr) {
+        device->SetRenderTarget(0, kept);
+        kept->Release();
+    }
+}

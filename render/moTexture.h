@@ -3,6 +3,7 @@
 #include "core/moBase.h"
 #include "render/device/moDeviceTypes.h"
 
+#include <initializer_list>
 #include <string>
 
 class moDeviceTexture;
@@ -44,3 +45,6 @@ private:
 moTexture* createScreenTexture(D3DFORMAT format, std::uint32_t usage, D3DPOOL pool);
 // A screen-sized render target (D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT).
 moTexture* createRenderTarget(D3DFORMAT format);
+// Clears each render target's colour to 0 (null or empty ones are skipped)
+// and binds back whatever render target 0 was before.
+void clearRenderTargets(std::initializer_list<moTexture*> targets);

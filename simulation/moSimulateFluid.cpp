@@ -141,23 +141,9 @@ void moSimulateFluid::createQuad() {
 }
 
 void moSimulateFluid::clearFields() {
-    moDevice* device = moActiveDevice();
-    if (device == nullptr)
+    if (moActiveDevice() == nullptr)
         return;
-    // Whatever was bound (the back buffer, a schema's target) is bound again.
-    moDeviceSurface* kept = nullptr;
-    device->GetRenderTarget(0, &kept);
-    for (moTexture* field :
-         {velocity_, velocitySpare_, ink_, inkSpare_, pressure_, pressureSpare_}) {
-        if (field == nullptr || field->getSurface() == nullptr)
-            continue;
-        device->SetRenderTarget(0, field->getSurface());
-        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
-    }
-    if (kept != nullptr) {
-        device->SetRenderTarget(0, kept);
-        kept->Release();
-    }
+    clearRenderTargets({velocity_, velocitySpare_, ink_, inkSpare_, pressure_, pressureSpare_});
     cleared_ = true;
 }
 
