@@ -16,11 +16,13 @@
 #include "core/moFrameTimer.h"
 #include "core/moGlobals.h"
 #include "core/moManager.h"
+#include "core/moPeakMemory.h"
 #include "core/moRandom.h"
 #include "demo/moDemoParts.h"
 #include "demo/moDemoScene.h"
 #include "import/moSetupStdFbxScene.h"
 #include "render/device/moDevice.h"
+#include "render/device/moGlObjects.h"
 #include "render/device/moImageFile.h"
 #include "scene/moScene.h"
 
@@ -396,6 +398,9 @@ int moApplication::run(int argc, const char* const* argv) {
     if (options.loop && !userClosed_ && demo->demoTime >= demoEnd && exitCode == exitOk)
         restartAt_ = 0.0f;
     controls_.setMixer(nullptr);
+    debugLog("End of the run at " + std::to_string(demo->demoTime) + " s: OpenGL objects " +
+             moGlObjects::summary() + ", peak memory " + std::to_string(moPeakMemoryKb() / 1024) +
+             " MB");
     manager->shutdown();
     devView.reset();
     demo.reset();
@@ -426,6 +431,17 @@ int moApplication::run(int argc, const char* const* argv) {
     }
     setFramework(nullptr);
     device_.reset();
+    if (options.glDebug) {
+        if (moDevice::getGlWarningCount() > 0)
+            std::fprintf(stderr, "morrowlight: %lld OpenGL warnings\n",
+                         moDevice::getGlWarningCount());
+        // Everything the run made is given back by now.
+        if (moGlObjects::liveTotal() != 0) {
+            std::fprintf(stderr, "morrowlight: OpenGL objects left at shutdown: %s\n",
+                         moGlObjects::summary().c_str());
+            exitCode = exitGlErrors;
+        }
+    }
     window_.close();
     moManager::destroyInstance();
     return exitCode;

@@ -57,3 +57,74 @@ TEST(FragmentGather, RejectsMalformedFilesWithFileAndLine) {
               D3DERR_NOTFOUND);
     EXPECT_NE(errors.find("/nonexistent/moNothing.fx: cannot open"), std::string::npos);
 }
+
+TEST(FragmentGather, TellsUniformLinesAndSignaturesApartAsTheSyntaxSays) {
+    struct Case {
+        const char* line;
+        const char* declaration; // null: the line stays code
+    };
+    const Case uniforms[] = {
+        {"uniform float x;", "uniform float x;"},
+        {"\tuniform  float  x ;  // note", "uniform float x;"},
+        {"uniform float x[ 3 ] ;", "uniform float x[3];"},
+        {"uniform sampler2D tex;\r", "uniform sampler2D tex;"},
+        {"uniform float x[];", nullptr},
+        {"uniform float x; y", nullptr},
+        {"uniformfloat x;", nullptr},
+        {"uniform float 2x;", nullptr},
+    };
+    for (const Case& c : uniforms) {
+        const std::string text =
+            std::string("#fragment a\n") + c.line + "\nvoid a(inout PSState s) {}\n";
+        moFragmentBuffer* buffer = nullptr;
+        std::string errors;
+        ASSERT_EQ(moGatherFragments(text, "x.fx", &buffer, &errors), D3D_OK) << c.line << errors;
+        const moFragment& f = *buffer->getFragments()[0];
+        if (c.declaration != nullptr)
+            EXPECT_EQ(f.uniformLines, std::vector<std::string>{c.declaration}) << c.line;
+        else
+            EXPECT_TRUE(f.uniformLines.empty() && f.code.find(c.line) != std::string::npos)
+                << c.line;
+        buffer->Release();
+    }
+    const Case signatures[] = {
+        {"void  a ( inout  VSState  st )", "vertex"},
+        {"int b; void a(inout PSState s) {}", "pixel"},
+        {"void ab(inout PSState s) {} void a (inout VSState s) {}", "vertex"},
+        {"void ab(inout PSState s) {}", nullptr},
+        {"void a(inout PSStates s) {}", nullptr},
+        {"void a(inout PSState) {}", nullptr},
+        {"voida(inout PSState s) {}", nullptr},
+    };
+    for (const Case& c : signatures) {
+        const std::string text = std::string("#fragment a\n") + c.line + "\n";
+        moFragmentBuffer* buffer = nullptr;
+        std::string errors;
+        const moResult r = moGatherFragments(text, "x.fx", &buffer, &errors);
+        if (c.declaration == nullptr) {
+            EXPECT_NE(r, D3D_OK) << c.line;
+            EXPECT_NE(errors.find("needs a function"), std::string::npos) << c.line;
+            continue;
+        }
+        ASSERT_EQ(r, D3D_OK) << c.line << errors;
+        EXPECT_EQ(buffer->getFragments()[0]->stage, std::string(c.declaration) == "vertex"
+                                                        ? moShaderStage::vertex
+                                                        : moShaderStage::pixel)
+            << c.line;
+        buffer->Release();
+    }
+}
+
+// Found by fuzzing: the line patterns were regular expressions whose matcher
+// recursed once per character, and a long line overflowed the stack.
+TEST(FragmentGather, LongLinesDoNotExhaustTheStack) {
+    const std::string longText(300000, 'c');
+    const std::string text = "#fragment a" + std::string(300000, ' ') + "\nuniform float x; //" +
+                             longText + "\nvoid a(inout PSState s) { /*" + longText + "*/ }\n";
+    moFragmentBuffer* buffer = nullptr;
+    std::string errors;
+    ASSERT_EQ(moGatherFragments(text, "x.fx", &buffer, &errors), D3D_OK) << errors;
+    EXPECT_EQ(buffer->getFragments()[0]->uniformLines,
+              std::vector<std::string>{"uniform float x;"});
+    buffer->Release();
+}

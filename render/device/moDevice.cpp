@@ -9,6 +9,7 @@
 #include "render/device/moDeviceVolumeTexture.h"
 #include "render/device/moGlFormat.h"
 #include "render/device/moShaderPrelude.h"
+#include "render/device/moGlObjects.h"
 #include "render/device/moSwapChain.h"
 
 #include <epoxy/gl.h>
@@ -20,14 +21,26 @@
 namespace {
 
 long long glErrors = 0;
+long long glWarnings = 0;
 
 void GLAPIENTRY onDebugMessage(GLenum source, GLenum type, GLuint, GLenum, GLsizei length,
                                const GLchar* message, const void*) {
     // Shader compiler messages reach the user through the linker's own report.
-    if (type != GL_DEBUG_TYPE_ERROR || source == GL_DEBUG_SOURCE_SHADER_COMPILER)
+    if (source == GL_DEBUG_SOURCE_SHADER_COMPILER)
         return;
-    ++glErrors;
-    std::fprintf(stderr, "morrowlight: OpenGL error: %.*s\n", static_cast<int>(length), message);
+    if (type == GL_DEBUG_TYPE_ERROR) {
+        ++glErrors;
+        std::fprintf(stderr, "morrowlight: OpenGL error: %.*s\n", static_cast<int>(length),
+                     message);
+        return;
+    }
+    // What the driver warns about in our use of it (the first few shown).
+    if (type == GL_DEBUG_TYPE_DEPRECATED_BEHAVIOR || type == GL_DEBUG_TYPE_UNDEFINED_BEHAVIOR ||
+        type == GL_DEBUG_TYPE_PORTABILITY || type == GL_DEBUG_TYPE_PERFORMANCE) {
+        if (++glWarnings <= 5)
+            std::fprintf(stderr, "morrowlight: OpenGL warning: %.*s\n", static_cast<int>(length),
+                         message);
+    }
 }
 
 GLenum compareFunction(std::uint32_t f) {
@@ -200,8 +213,10 @@ moDevice::moDevice(int backBufferWidth, int backBufferHeight, moSwapChain* swapC
 moDevice::~moDevice() {
     for (std::uint32_t i = 0; i < stages_.size(); ++i) {
         moSafeRelease(stages_[i].texture);
-        if (stages_[i].sampler != 0)
+        if (stages_[i].sampler != 0) {
             glDeleteSamplers(1, &stages_[i].sampler);
+            moGlObjects::deleted(moGlObjects::sampler);
+        }
     }
     moSafeRelease(vertexShader_);
     moSafeRelease(pixelShader_);
@@ -214,14 +229,22 @@ moDevice::~moDevice() {
     moSafeRelease(autoDepthStencil_);
     moSafeRelease(fixedVertex_);
     moSafeRelease(fixedPixel_);
-    for (const Framebuffer& f : framebuffers_)
+    for (const Framebuffer& f : framebuffers_) {
         glDeleteFramebuffers(1, &f.name);
-    for (const VertexLayout& layout : layouts_)
+        moGlObjects::deleted(moGlObjects::framebuffer);
+    }
+    for (const VertexLayout& layout : layouts_) {
         glDeleteVertexArrays(1, &layout.vao);
-    if (pipeline_ != 0)
+        moGlObjects::deleted(moGlObjects::vertexArray);
+    }
+    if (pipeline_ != 0) {
         glDeleteProgramPipelines(1, &pipeline_);
-    if (presentFramebuffer_ != 0)
+        moGlObjects::deleted(moGlObjects::pipeline);
+    }
+    if (presentFramebuffer_ != 0) {
         glDeleteFramebuffers(1, &presentFramebuffer_);
+        moGlObjects::deleted(moGlObjects::framebuffer);
+    }
 }
 
 bool moDevice::isContextAcceptable(std::string& reason) {
@@ -247,6 +270,10 @@ bool moDevice::enableDebugOutput() {
 
 long long moDevice::getGlErrorCount() {
     return glErrors;
+}
+
+long long moDevice::getGlWarningCount() {
+    return glWarnings;
 }
 
 void moDevice::invalidateGlState() {
@@ -302,12 +329,16 @@ bool moDevice::create(std::string& error) {
         glGetUniformLocation(fp, "mo_useTexture")};
     glProgramUniform1i(fp, glGetUniformLocation(fp, "mo_texture0"), 0);
     glCreateProgramPipelines(1, &pipeline_);
+    moGlObjects::created(moGlObjects::pipeline);
     glBindProgramPipeline(pipeline_);
     glCreateFramebuffers(1, &presentFramebuffer_);
+    moGlObjects::created(moGlObjects::framebuffer);
     glNamedFramebufferTexture(presentFramebuffer_, GL_COLOR_ATTACHMENT0, backBuffer_->getGlName(),
                               0);
-    for (std::uint32_t i = 0; i < stages_.size(); ++i)
+    for (std::uint32_t i = 0; i < stages_.size(); ++i) {
         glCreateSamplers(1, &stages_[i].sampler);
+        moGlObjects::created(moGlObjects::sampler);
+    }
     bindFramebuffer();
     return true;
 }
@@ -368,6 +399,7 @@ moResult moDevice::CreateDepthStencilSurface(int width, int height, D3DFORMAT fo
         return D3DERR_INVALIDCALL;
     GLuint renderbuffer = 0;
     glCreateRenderbuffers(1, &renderbuffer);
+    moGlObjects::created(moGlObjects::renderbuffer);
     glNamedRenderbufferStorage(renderbuffer, gl.internalFormat, width, height);
     *surface = new moDeviceSurface(this, nullptr, renderbuffer, true, 0, -1, width, height, format);
     return D3D_OK;
@@ -591,6 +623,7 @@ unsigned moDevice::framebufferFor(moDeviceSurface* t0, moDeviceSurface* t1,
     }
     GLuint name = 0;
     glCreateFramebuffers(1, &name);
+    moGlObjects::created(moGlObjects::framebuffer);
     auto attach = [name](GLenum point, moDeviceSurface* s) {
         if (s == nullptr)
             return;
@@ -640,7 +673,10 @@ void moDevice::forgetSurface(const moDeviceSurface* surface) {
                 currentFramebuffer_ = 0;
                 framebufferDirty_ = true;
             }
-            glDeleteFramebuffers(1, &it->name);
+            {
+                glDeleteFramebuffers(1, &it->name);
+                moGlObjects::deleted(moGlObjects::framebuffer);
+            }
             it = framebuffers_.erase(it);
         } else {
             ++it;
@@ -826,6 +862,7 @@ moDevice::VertexLayout* moDevice::layoutFor(std::uint32_t fvf) {
         return nullptr;
     GLuint vao = 0;
     glCreateVertexArrays(1, &vao);
+    moGlObjects::created(moGlObjects::vertexArray);
     GLuint offset = 0;
     auto attribute = [&](GLuint location, GLint size, GLenum type, GLboolean normalized,
                          GLuint bytes) {
@@ -1017,6 +1054,7 @@ std::vector<float> moDevice::readSurface(moDeviceSurface* surface) {
         return {};
     GLuint name = 0;
     glCreateFramebuffers(1, &name);
+    moGlObjects::created(moGlObjects::framebuffer);
     if (surface->getLayer() >= 0)
         glNamedFramebufferTextureLayer(name, GL_COLOR_ATTACHMENT0, surface->getGlName(),
                                        surface->getLevel(), surface->getLayer());
@@ -1028,7 +1066,10 @@ std::vector<float> moDevice::readSurface(moDeviceSurface* surface) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, surface->getWidth(), surface->getHeight(), GL_RGBA, GL_FLOAT, pixels.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, currentFramebuffer_);
-    glDeleteFramebuffers(1, &name);
+    {
+        glDeleteFramebuffers(1, &name);
+        moGlObjects::deleted(moGlObjects::framebuffer);
+    }
     return pixels;
 }
 
@@ -1041,6 +1082,7 @@ std::vector<float> moDevice::readDepth(moDeviceSurface* surface,
     std::vector<float> depth(count);
     GLuint name = 0;
     glCreateFramebuffers(1, &name);
+    moGlObjects::created(moGlObjects::framebuffer);
     const bool hasStencil = moGlFormatOf(surface->getFormat()).stencil;
     glNamedFramebufferRenderbuffer(name,
                                    hasStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
@@ -1056,6 +1098,9 @@ std::vector<float> moDevice::readDepth(moDeviceSurface* surface,
                      GL_UNSIGNED_BYTE, stencil->data());
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, currentFramebuffer_);
-    glDeleteFramebuffers(1, &name);
+    {
+        glDeleteFramebuffers(1, &name);
+        moGlObjects::deleted(moGlObjects::framebuffer);
+    }
     return depth;
 }

@@ -134,6 +134,8 @@ public:
     // With a debug context: GL errors reported so far (each is also printed).
     static bool enableDebugOutput();
     static long long getGlErrorCount();
+    // Deprecated, undefined, unportable or slow use the driver reported.
+    static long long getGlWarningCount();
 
 private:
     struct SamplerStage {

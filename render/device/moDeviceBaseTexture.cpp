@@ -1,5 +1,7 @@
 #include "render/device/moDeviceBaseTexture.h"
 
+#include "render/device/moGlObjects.h"
+
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -19,10 +21,14 @@ moDeviceBaseTexture::moDeviceBaseTexture(moDevice* device, unsigned glTarget, D3
     : moDeviceResource(device), glTarget_(glTarget), format_(format), levels_(levels),
       usage_(usage) {
     glCreateTextures(glTarget, 1, &glName_);
+    moGlObjects::created(moGlObjects::texture);
 }
 
 moDeviceBaseTexture::~moDeviceBaseTexture() {
-    glDeleteTextures(1, &glName_);
+    {
+        glDeleteTextures(1, &glName_);
+        moGlObjects::deleted(moGlObjects::texture);
+    }
 }
 
 void moDeviceBaseTexture::refreshMipmaps() {

@@ -2,16 +2,22 @@
 
 #include "render/device/moDevice.h"
 
+#include "render/device/moGlObjects.h"
+
 #include <epoxy/gl.h>
 
 moDeviceBuffer::moDeviceBuffer(moDevice* device, std::uint32_t length)
     : moDeviceResource(device), data_(length, 0) {
     glCreateBuffers(1, &glName_);
+    moGlObjects::created(moGlObjects::buffer);
     glNamedBufferStorage(glName_, static_cast<GLsizeiptr>(length), nullptr, GL_DYNAMIC_STORAGE_BIT);
 }
 
 moDeviceBuffer::~moDeviceBuffer() {
-    glDeleteBuffers(1, &glName_);
+    {
+        glDeleteBuffers(1, &glName_);
+        moGlObjects::deleted(moGlObjects::buffer);
+    }
 }
 
 moResult moDeviceBuffer::Lock(std::uint32_t offset, std::uint32_t size, void** data,

@@ -3,6 +3,8 @@
 #include "render/device/moDevice.h"
 #include "render/device/moGlFormat.h"
 
+#include "render/device/moGlObjects.h"
+
 #include <epoxy/gl.h>
 
 moDeviceSurface::moDeviceSurface(moDevice* device, moDeviceResource* container, unsigned glName,
@@ -14,8 +16,10 @@ moDeviceSurface::moDeviceSurface(moDevice* device, moDeviceResource* container, 
 
 moDeviceSurface::~moDeviceSurface() {
     getDevice()->forgetSurface(this);
-    if (renderbuffer_)
+    if (renderbuffer_) {
         glDeleteRenderbuffers(1, &glName_);
+        moGlObjects::deleted(moGlObjects::renderbuffer);
+    }
 }
 
 unsigned long moDeviceSurface::AddRef() {

@@ -3,9 +3,10 @@
 #include "render/device/moDeviceTypes.h"
 #include "render/device/moShaderPrelude.h"
 
+#include <algorithm>
+#include <charconv>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 
 namespace {
@@ -24,26 +25,135 @@ std::string location(const std::string& path, int line) {
     return path + ":" + std::to_string(line);
 }
 
-const std::regex& uniformPattern() {
-    static const std::regex pattern(
-        R"(^\s*uniform\s+([A-Za-z_][A-Za-z0-9_]*)\s+([A-Za-z_][A-Za-z0-9_]*)\s*(\[\s*([0-9]+)\s*\])?\s*;\s*(//.*)?$)");
-    return pattern;
+// Reads a line piece by piece, as the effect syntax needs it (no regular
+// expressions: their matchers recurse per character and a long line would
+// exhaust the stack).
+class Scanner {
+public:
+    explicit Scanner(std::string_view text, std::size_t at = 0) : s_(text), i_(at) {}
+
+    static bool isSpace(char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    }
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+    static bool isIdentifierStart(char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    }
+
+    void spaces() {
+        while (i_ < s_.size() && isSpace(s_[i_]))
+            ++i_;
+    }
+    // At least one white-space character.
+    bool someSpace() {
+        const std::size_t begin = i_;
+        spaces();
+        return i_ > begin;
+    }
+    bool word(std::string_view w) {
+        if (s_.substr(i_, w.size()) != w)
+            return false;
+        i_ += w.size();
+        return true;
+    }
+    // [A-Za-z_][A-Za-z0-9_]*, or empty.
+    std::string_view identifier() {
+        if (i_ >= s_.size() || !isIdentifierStart(s_[i_]))
+            return {};
+        const std::size_t begin = i_++;
+        while (i_ < s_.size() && (isIdentifierStart(s_[i_]) || isDigit(s_[i_])))
+            ++i_;
+        return s_.substr(begin, i_ - begin);
+    }
+    std::string_view digits() {
+        const std::size_t begin = i_;
+        while (i_ < s_.size() && isDigit(s_[i_]))
+            ++i_;
+        return s_.substr(begin, i_ - begin);
+    }
+    bool atEnd() const { return i_ == s_.size(); }
+    std::string_view rest() const { return s_.substr(i_); }
+
+private:
+    std::string_view s_;
+    std::size_t i_;
+};
+
+// "#fragment <name>" alone on its line: the name, or empty.
+std::string_view fragmentStart(std::string_view line) {
+    Scanner in(line);
+    in.spaces();
+    if (!in.word("#fragment") || !in.someSpace())
+        return {};
+    const std::string_view name = in.identifier();
+    in.spaces();
+    return in.atEnd() ? name : std::string_view{};
 }
 
-// Finishes a fragment: finds its stage from its function's parameter.
-bool finishFragment(moFragment& fragment, std::string& errors) {
-    const std::regex signature(
-        "void\\s+" + fragment.name +
-        "\\s*\\(\\s*inout\\s+(VSState|PSState)\\s+[A-Za-z_][A-Za-z0-9_]*\\s*\\)");
-    std::smatch match;
-    if (!std::regex_search(fragment.code, match, signature)) {
-        errors += location(fragment.file, fragment.line) + ": fragment " + fragment.name +
-                  ": needs a function 'void " + fragment.name + "(inout VSState s)' or 'void " +
-                  fragment.name + "(inout PSState s)'\n";
+// "uniform <type> <name>[<n>]; // comment" with the array part and the
+// comment optional.
+struct UniformLine {
+    std::string_view type, name, count;
+    bool isArray = false;
+};
+
+bool parseUniform(std::string_view line, UniformLine& u) {
+    Scanner in(line);
+    in.spaces();
+    if (!in.word("uniform") || !in.someSpace())
         return false;
+    u.type = in.identifier();
+    if (u.type.empty() || !in.someSpace())
+        return false;
+    u.name = in.identifier();
+    if (u.name.empty())
+        return false;
+    in.spaces();
+    u.isArray = in.word("[");
+    if (u.isArray) {
+        in.spaces();
+        u.count = in.digits();
+        in.spaces();
+        if (u.count.empty() || !in.word("]"))
+            return false;
+        in.spaces();
     }
-    fragment.stage = match[1] == "VSState" ? moShaderStage::vertex : moShaderStage::pixel;
-    return true;
+    if (!in.word(";"))
+        return false;
+    in.spaces();
+    return in.atEnd() || in.word("//");
+}
+
+// Finishes a fragment: finds its stage from its function's parameter,
+// "void <name>(inout VSState <s>)" or "… PSState …".
+bool finishFragment(moFragment& fragment, std::string& errors) {
+    const std::string_view code = fragment.code;
+    for (std::size_t at = code.find("void"); at != std::string_view::npos;
+         at = code.find("void", at + 1)) {
+        Scanner in(code, at + 4);
+        if (!in.someSpace() || !in.word(fragment.name))
+            continue;
+        in.spaces();
+        if (!in.word("("))
+            continue;
+        in.spaces();
+        if (!in.word("inout") || !in.someSpace())
+            continue;
+        const std::string_view kind = in.identifier();
+        if (kind != "VSState" && kind != "PSState")
+            continue;
+        if (!in.someSpace() || in.identifier().empty())
+            continue;
+        in.spaces();
+        if (!in.word(")"))
+            continue;
+        fragment.stage = kind == "VSState" ? moShaderStage::vertex : moShaderStage::pixel;
+        return true;
+    }
+    errors += location(fragment.file, fragment.line) + ": fragment " + fragment.name +
+              ": needs a function 'void " + fragment.name + "(inout VSState s)' or 'void " +
+              fragment.name + "(inout PSState s)'\n";
+    return false;
 }
 
 } // namespace
@@ -61,13 +171,11 @@ moResult moGatherFragments(const std::string& text, const std::string& path,
     std::istringstream in(text);
     std::string line;
     int number = 0;
-    const std::regex fragmentStart(R"(^\s*#fragment\s+([A-Za-z_][A-Za-z0-9_]*)\s*$)");
     while (std::getline(in, line)) {
         ++number;
-        std::smatch match;
-        if (std::regex_match(line, match, fragmentStart)) {
+        if (const std::string_view started = fragmentStart(line); !started.empty()) {
             close();
-            const std::string name = match[1];
+            const std::string name(started);
             for (const auto& existing : buffer->fragments_) {
                 if (existing->name == name)
                     problems +=
@@ -92,12 +200,12 @@ moResult moGatherFragments(const std::string& text, const std::string& path,
                 problems += location(path, number) + ": text outside a fragment\n";
             continue;
         }
-        if (std::regex_match(line, match, uniformPattern())) {
+        if (UniformLine uniform; parseUniform(line, uniform)) {
             std::string declaration =
-                "uniform " + std::string(match[1]) + " " + std::string(match[2]);
-            if (match[3].matched) {
+                "uniform " + std::string(uniform.type) + " " + std::string(uniform.name);
+            if (uniform.isArray) {
                 declaration += '[';
-                declaration += match[4].str();
+                declaration += uniform.count;
                 declaration += ']';
             }
             current->uniformLines.push_back(declaration + ";");
@@ -220,9 +328,9 @@ bool moFragmentLinker::buildSource(moShaderStage stage, const moFragmentHandle* 
         const int lineBase = static_cast<int>(emitted.size()) * moLineBase;
         for (std::size_t u = 0; u < fragment->uniformLines.size(); ++u) {
             const std::string& line = fragment->uniformLines[u];
-            std::smatch match;
-            std::regex_match(line, match, uniformPattern());
-            const std::string name = match[2];
+            UniformLine uniform;
+            parseUniform(line, uniform);
+            const std::string name(uniform.name);
             const auto found = declared.find(name);
             if (found == declared.end()) {
                 declared.emplace(name, Declared{line, fragment});
@@ -253,22 +361,26 @@ namespace {
 // Rewrites "S:L(C): message" lines of the compiler log so that they name the
 // effect file, line and fragment (the line number carries the fragment).
 std::string explainLog(const std::string& log, const std::vector<const moFragment*>& emitted) {
-    static const std::regex compilerLine(R"(^(\d+):(\d+)\((\d+)\):\s*(.*)$)");
     std::istringstream in(log);
     std::string line, out;
     while (std::getline(in, line)) {
-        std::smatch match;
-        if (std::regex_match(line, match, compilerLine)) {
-            const long number = std::stol(match[2]);
-            const auto fragment = static_cast<std::size_t>(number / moLineBase);
-            if (fragment >= 1 && fragment <= emitted.size()) {
-                const moFragment* f = emitted[fragment - 1];
+        Scanner scan(line);
+        const bool matched = !scan.digits().empty() && scan.word(":");
+        const std::string_view lineText = matched ? scan.digits() : std::string_view{};
+        if (matched && !lineText.empty() && scan.word("(") && !scan.digits().empty() &&
+            scan.word(")") && scan.word(":")) {
+            scan.spaces();
+            const std::string message(scan.rest());
+            long number = -1;
+            std::from_chars(lineText.data(), lineText.data() + lineText.size(), number);
+            const long fragment = number >= 0 ? number / moLineBase : 0;
+            if (fragment >= 1 && static_cast<std::size_t>(fragment) <= emitted.size()) {
+                const moFragment* f = emitted[static_cast<std::size_t>(fragment) - 1];
                 out += f->file + ":" + std::to_string(number % moLineBase) + ": fragment " +
-                       f->name + ": " + std::string(match[4]) + "\n";
+                       f->name + ": " + message + "\n";
                 continue;
             }
-            out +=
-                "(generated code):" + std::string(match[2]) + ": " + std::string(match[4]) + "\n";
+            out += "(generated code):" + std::string(lineText) + ": " + message + "\n";
             continue;
         }
         out += line + "\n";

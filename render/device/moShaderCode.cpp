@@ -2,6 +2,8 @@
 
 #include "render/device/moDeviceTypes.h"
 
+#include "render/device/moGlObjects.h"
+
 #include <epoxy/gl.h>
 
 namespace {
@@ -60,7 +62,10 @@ moShaderCode::moShaderCode(moShaderStage stage, unsigned program, std::string so
 }
 
 moShaderCode::~moShaderCode() {
-    glDeleteProgram(program_);
+    {
+        glDeleteProgram(program_);
+        moGlObjects::deleted(moGlObjects::program);
+    }
 }
 
 moShaderCode* moShaderCode::compile(moShaderStage stage, const std::string& source,
@@ -68,6 +73,7 @@ moShaderCode* moShaderCode::compile(moShaderStage stage, const std::string& sour
     const char* text = source.c_str();
     const GLuint program = glCreateShaderProgramv(
         stage == moShaderStage::vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, 1, &text);
+    moGlObjects::created(moGlObjects::program);
     GLint linked = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &linked);
     if (linked != GL_TRUE) {
@@ -78,7 +84,10 @@ moShaderCode* moShaderCode::compile(moShaderStage stage, const std::string& sour
             glGetProgramInfoLog(program, length, nullptr, log.data());
         while (!log.empty() && (log.back() == '\0' || log.back() == '\n'))
             log.pop_back();
-        glDeleteProgram(program);
+        {
+            glDeleteProgram(program);
+            moGlObjects::deleted(moGlObjects::program);
+        }
         return nullptr;
     }
     return new moShaderCode(stage, program, source);
