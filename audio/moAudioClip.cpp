@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -33,8 +34,29 @@ std::uint64_t lastGranule(const unsigned char* data, int size) {
 double stepOf(int sourceRate) {
     return static_cast<double>(sourceRate) / moAudioClip::rate;
 }
+// A length a damaged last page may claim is believed up to a day.
+constexpr double maxOutputFrames = 24.0 * 3600.0 * moAudioClip::rate;
 std::size_t outputFrames(std::uint64_t frames, int sourceRate) {
-    return static_cast<std::size_t>(static_cast<double>(frames) / stepOf(sourceRate));
+    return static_cast<std::size_t>(
+        std::min(static_cast<double>(frames) / stepOf(sourceRate), maxOutputFrames));
+}
+
+// Opens a decoder that works inside `arena` only: nothing it allocates can
+// outlive it, even when a damaged stream makes it give up half way (the
+// library's own allocations leak on some of those paths), and what a stream
+// can make it take is bounded. The arena grows for streams that need more.
+stb_vorbis* openDecoder(const unsigned char* data, int size, std::unique_ptr<char[]>& arena) {
+    for (int bytes = 1 << 20; bytes <= (64 << 20); bytes *= 4) {
+        arena = std::make_unique<char[]>(static_cast<std::size_t>(bytes));
+        const stb_vorbis_alloc block{arena.get(), bytes};
+        int error = 0;
+        if (stb_vorbis* decoder = stb_vorbis_open_memory(data, size, &error, &block))
+            return decoder;
+        if (error != VORBIS_outofmem)
+            break;
+    }
+    arena.reset();
+    return nullptr;
 }
 
 constexpr std::size_t blockFrames = 4096;
@@ -44,9 +66,8 @@ constexpr std::size_t blockFrames = 4096;
 std::shared_ptr<const moAudioClip> moAudioClip::openOgg(std::vector<unsigned char> bytes,
                                                         const std::string& name,
                                                         std::string& reason) {
-    int error = 0;
-    stb_vorbis* vorbis =
-        stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &error, nullptr);
+    std::unique_ptr<char[]> arena;
+    stb_vorbis* vorbis = openDecoder(bytes.data(), static_cast<int>(bytes.size()), arena);
     if (vorbis == nullptr) {
         reason = "not an Ogg Vorbis stream it can decode";
         return nullptr;
@@ -78,10 +99,18 @@ std::shared_ptr<const moAudioClip> moAudioClip::decodeOgg(const unsigned char* d
     if (stream == nullptr)
         return nullptr;
     auto clip = std::make_shared<moAudioClip>();
-    clip->samples.resize(stream->frames() * 2);
     moAudioStream reader(stream);
     reader.quiet = true;
-    const std::size_t got = reader.read(clip->samples.data(), stream->frames());
+    // Grows with what decodes, not with the length the last page claims.
+    std::size_t got = 0;
+    while (got < stream->frames()) {
+        const std::size_t block = std::min<std::size_t>(stream->frames() - got, 1 << 16);
+        clip->samples.resize((got + block) * 2);
+        const std::size_t read = reader.read(clip->samples.data() + got * 2, block);
+        got += read;
+        if (read < block)
+            break;
+    }
     clip->samples.resize(got * 2);
     if (got < stream->frames()) {
         const auto seconds = [](std::size_t n) { return std::to_string(double(n) / rate); };
@@ -106,9 +135,8 @@ std::shared_ptr<const moAudioClip> moAudioClip::loadOgg(const std::string& path,
 
 moAudioStream::moAudioStream(std::shared_ptr<const moAudioClip> clip) : clip_(std::move(clip)) {
     if (clip_->isStream()) {
-        int error = 0;
-        decoder_ = stb_vorbis_open_memory(clip_->encoded.data(),
-                                          static_cast<int>(clip_->encoded.size()), &error, nullptr);
+        decoder_ =
+            openDecoder(clip_->encoded.data(), static_cast<int>(clip_->encoded.size()), arena_);
         block_.resize(blockFrames * static_cast<std::size_t>(clip_->channels));
         window_.reserve((2 * blockFrames + 4) * static_cast<std::size_t>(clip_->channels));
         decoderDone_ = decoder_ == nullptr;

@@ -70,6 +70,7 @@ private:
     float source(std::size_t frame, int channel) const;
 
     std::shared_ptr<const moAudioClip> clip_;
+    std::unique_ptr<char[]> arena_; // all the decoder's memory
     stb_vorbis* decoder_ = nullptr;
     std::size_t position_ = 0;      // frames written
     std::vector<short> window_;     // decoded source frames, interleaved

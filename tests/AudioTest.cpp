@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -344,4 +345,41 @@ TEST(FmodManager, TellsTheUserWhyThereIsNoMusic) {
         EXPECT_NE(err.find(names), std::string::npos) << err;
     }
     fs::remove_all(dir);
+}
+
+// Found by fuzzing. A last page claiming an enormous length: decoding
+// takes what the stream holds, not what it claims. A stream whose set-up
+// the decoder gives up on half way: nothing it took stays behind (the
+// sanitizer build checks for leaks).
+TEST(AudioClip, DamagedStreamsTakeNoMoreThanTheyHold) {
+    std::ifstream in(fixture, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+    std::string reason;
+    const auto whole = moAudioClip::decodeOgg(bytes.data(), static_cast<int>(bytes.size()), reason);
+    ASSERT_NE(whole, nullptr) << reason;
+    // The granule position of the last page: bytes 6 … 13 of its header.
+    std::size_t last = bytes.size() - 27;
+    while (last > 0 && std::memcmp(&bytes[last], "OggS", 4) != 0)
+        --last;
+    for (int i = 0; i < 8; ++i)
+        bytes[last + 6 + static_cast<std::size_t>(i)] = i == 7 ? 0x3f : 0xff;
+    const auto claimed =
+        moAudioClip::decodeOgg(bytes.data(), static_cast<int>(bytes.size()), reason);
+    ASSERT_NE(claimed, nullptr) << reason;
+    // (The decoder then keeps the last packet whole instead of trimming it.)
+    EXPECT_GE(claimed->frames(), whole->frames());
+    EXPECT_LT(claimed->frames(), whole->frames() + 2048);
+    EXPECT_NE(claimed->damage.find("corrupt data"), std::string::npos);
+    const auto streamed = moAudioClip::openOgg(bytes, "claims.ogg", reason);
+    ASSERT_NE(streamed, nullptr) << reason;
+    EXPECT_GT(streamed->frames(), whole->frames());
+
+    std::ifstream leak(std::string(MORROWLIGHT_FIXTURES) + "/fuzz/ogg-setup-leak.ogg",
+                       std::ios::binary);
+    std::vector<unsigned char> broken((std::istreambuf_iterator<char>(leak)),
+                                      std::istreambuf_iterator<char>());
+    ASSERT_FALSE(broken.empty());
+    moAudioClip::openOgg(broken, "broken.ogg", reason);
+    moAudioClip::decodeOgg(broken.data(), static_cast<int>(broken.size()), reason);
 }
