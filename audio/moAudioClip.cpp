@@ -1,7 +1,6 @@
 #include "audio/moAudioClip.h"
 
-#define STB_VORBIS_HEADER_ONLY // the implementation comes with libstb
-#include <stb_vorbis.h>
+#include <vorbis/vorbisfile.h>
 
 #include "core/moFileRead.h"
 #include "core/moUserMessage.h"
@@ -41,24 +40,96 @@ std::size_t outputFrames(std::uint64_t frames, int sourceRate) {
         std::min(static_cast<double>(frames) / stepOf(sourceRate), maxOutputFrames));
 }
 
-// Opens a decoder that works inside `arena` only: nothing it allocates can
-// outlive it, even when a damaged stream makes it give up half way (the
-// library's own allocations leak on some of those paths), and what a stream
-// can make it take is bounded. The arena grows for streams that need more.
-stb_vorbis* openDecoder(const unsigned char* data, int size, std::unique_ptr<char[]>& arena) {
-    for (int bytes = 1 << 20; bytes <= (64 << 20); bytes *= 4) {
-        arena = std::make_unique<char[]>(static_cast<std::size_t>(bytes));
-        const stb_vorbis_alloc block{arena.get(), bytes};
-        int error = 0;
-        if (stb_vorbis* decoder = stb_vorbis_open_memory(data, size, &error, &block))
-            return decoder;
-        if (error != VORBIS_outofmem)
-            break;
-    }
-    arena.reset();
-    return nullptr;
+// The bytes a decoder reads, as libvorbisfile's callbacks see them.
+struct MemorySource {
+    const unsigned char* data = nullptr;
+    std::size_t size = 0;
+    std::size_t position = 0;
+};
+
+std::size_t readSource(void* into, std::size_t size, std::size_t count, void* source) {
+    auto* m = static_cast<MemorySource*>(source);
+    const std::size_t wanted = size * count;
+    const std::size_t n = std::min(wanted, m->size - m->position);
+    std::copy_n(m->data + m->position, n, static_cast<unsigned char*>(into));
+    m->position += n;
+    return size == 0 ? 0 : n / size;
 }
 
+int seekSource(void* source, ogg_int64_t offset, int whence) {
+    auto* m = static_cast<MemorySource*>(source);
+    const ogg_int64_t base = whence == SEEK_SET   ? 0
+                             : whence == SEEK_CUR ? static_cast<ogg_int64_t>(m->position)
+                                                  : static_cast<ogg_int64_t>(m->size);
+    const ogg_int64_t to = base + offset;
+    if (to < 0 || to > static_cast<ogg_int64_t>(m->size))
+        return -1;
+    m->position = static_cast<std::size_t>(to);
+    return 0;
+}
+
+long tellSource(void* source) {
+    return static_cast<long>(static_cast<MemorySource*>(source)->position);
+}
+
+} // namespace
+
+// An Ogg Vorbis decoder over bytes in memory (libvorbisfile: the reference
+// decoder, hardened against damaged streams).
+struct moVorbisDecoder {
+    MemorySource source;
+    OggVorbis_File file{};
+    int channels = 0;
+    long rate = 0;
+
+    // Null when the bytes are no Ogg Vorbis stream it can decode.
+    static std::unique_ptr<moVorbisDecoder> open(const unsigned char* data, std::size_t size) {
+        auto d = std::make_unique<moVorbisDecoder>();
+        d->source = MemorySource{data, size, 0};
+        const ov_callbacks callbacks{readSource, seekSource, nullptr, tellSource};
+        if (ov_open_callbacks(&d->source, &d->file, nullptr, 0, callbacks) != 0)
+            return nullptr;
+        d->opened = true;
+        const vorbis_info* info = ov_info(&d->file, -1);
+        if (info == nullptr || info->channels < 1 || info->rate <= 0)
+            return nullptr;
+        d->channels = info->channels;
+        d->rate = info->rate;
+        return d;
+    }
+    moVorbisDecoder() = default;
+    moVorbisDecoder(const moVorbisDecoder&) = delete;
+    moVorbisDecoder& operator=(const moVorbisDecoder&) = delete;
+    ~moVorbisDecoder() {
+        if (opened)
+            ov_clear(&file);
+    }
+
+    // Up to `frames` frames of 16-bit interleaved samples; 0 at the end, at
+    // damaged data, or where a chained stream changes its channel count.
+    int read(short* out, int frames) {
+        int got = 0;
+        while (got < frames) {
+            int link = 0;
+            const long bytes = ov_read(&file, reinterpret_cast<char*>(out + got * channels),
+                                       (frames - got) * channels * 2, 0, 2, 1, &link);
+            if (bytes <= 0)
+                break;
+            const vorbis_info* info = ov_info(&file, link);
+            if (info == nullptr || info->channels != channels)
+                break;
+            got += static_cast<int>(bytes / (2 * channels));
+        }
+        return got;
+    }
+
+private:
+    bool opened = false;
+};
+
+namespace {
+
+// Frames decoded at a time while streaming.
 constexpr std::size_t blockFrames = 4096;
 
 } // namespace
@@ -66,21 +137,14 @@ constexpr std::size_t blockFrames = 4096;
 std::shared_ptr<const moAudioClip> moAudioClip::openOgg(std::vector<unsigned char> bytes,
                                                         const std::string& name,
                                                         std::string& reason) {
-    std::unique_ptr<char[]> arena;
-    stb_vorbis* vorbis = openDecoder(bytes.data(), static_cast<int>(bytes.size()), arena);
-    if (vorbis == nullptr) {
-        reason = "not an Ogg Vorbis stream it can decode";
-        return nullptr;
-    }
-    const stb_vorbis_info info = stb_vorbis_get_info(vorbis);
-    stb_vorbis_close(vorbis);
-    if (info.channels < 1 || info.sample_rate == 0) {
+    const auto decoder = moVorbisDecoder::open(bytes.data(), bytes.size());
+    if (decoder == nullptr || decoder->rate > 1000000) {
         reason = "not an Ogg Vorbis stream it can decode";
         return nullptr;
     }
     auto clip = std::make_shared<moAudioClip>();
-    clip->channels = info.channels;
-    clip->sourceRate = static_cast<int>(info.sample_rate);
+    clip->channels = decoder->channels;
+    clip->sourceRate = static_cast<int>(decoder->rate);
     clip->streamFrames =
         outputFrames(lastGranule(bytes.data(), static_cast<int>(bytes.size())), clip->sourceRate);
     clip->name = name;
@@ -135,18 +199,14 @@ std::shared_ptr<const moAudioClip> moAudioClip::loadOgg(const std::string& path,
 
 moAudioStream::moAudioStream(std::shared_ptr<const moAudioClip> clip) : clip_(std::move(clip)) {
     if (clip_->isStream()) {
-        decoder_ =
-            openDecoder(clip_->encoded.data(), static_cast<int>(clip_->encoded.size()), arena_);
+        decoder_ = moVorbisDecoder::open(clip_->encoded.data(), clip_->encoded.size());
         block_.resize(blockFrames * static_cast<std::size_t>(clip_->channels));
         window_.reserve((2 * blockFrames + 4) * static_cast<std::size_t>(clip_->channels));
         decoderDone_ = decoder_ == nullptr;
     }
 }
 
-moAudioStream::~moAudioStream() {
-    if (decoder_ != nullptr)
-        stb_vorbis_close(decoder_);
-}
+moAudioStream::~moAudioStream() = default;
 
 bool moAudioStream::ensure(std::size_t frame) {
     const auto channels = static_cast<std::size_t>(clip_->channels);
@@ -159,8 +219,7 @@ bool moAudioStream::ensure(std::size_t frame) {
             window_.erase(window_.begin(), window_.begin() + static_cast<long>(drop * channels));
             windowStart_ += drop;
         }
-        const int got = stb_vorbis_get_samples_short_interleaved(
-            decoder_, clip_->channels, block_.data(), static_cast<int>(block_.size()));
+        const int got = decoder_->read(block_.data(), static_cast<int>(blockFrames));
         if (got <= 0) {
             decoderDone_ = true;
             break;

@@ -41,7 +41,7 @@ struct moAudioClip {
                                                         std::string& reason);
 };
 
-struct stb_vorbis;
+struct moVorbisDecoder;
 
 // Reads a clip from its start as the mixer plays it: interleaved stereo
 // floats at the mixer's rate, the same values whether the clip is decoded or
@@ -70,8 +70,7 @@ private:
     float source(std::size_t frame, int channel) const;
 
     std::shared_ptr<const moAudioClip> clip_;
-    std::unique_ptr<char[]> arena_; // all the decoder's memory
-    stb_vorbis* decoder_ = nullptr;
+    std::unique_ptr<moVorbisDecoder> decoder_;
     std::size_t position_ = 0;      // frames written
     std::vector<short> window_;     // decoded source frames, interleaved
     std::size_t windowStart_ = 0;   // source frame of window_[0]

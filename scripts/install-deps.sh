@@ -16,7 +16,7 @@ packages=(
   fonts-dejavu-core
   # rigid bodies
   libbullet-dev
-  # the music tool's Ogg Vorbis encoder
+  # Ogg Vorbis: the program's decoder and the music tool's encoder
   libvorbis-dev
   # OpenGL 4.5 on the CPU (llvmpipe) through EGL, for headless runs
   libgl1 libegl1 libegl-mesa0 libgl1-mesa-dri

@@ -12,7 +12,7 @@
 
 #include <SDL.h>
 #define STB_VORBIS_HEADER_ONLY // the implementation comes with libstb
-#include <stb_vorbis.h>
+#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -28,8 +28,29 @@
 namespace fs = std::filesystem;
 
 namespace {
-const std::string fixture = std::string(MORROWLIGHT_FIXTURES) + "/short.ogg";
+
+// A whole file decoded by the reference decoder on its own (16-bit,
+// interleaved, malloc'ed): frames, or -1.
+int decodeReference(const char* path, int* channels, int* rate, short** pcm) {
+    OggVorbis_File file;
+    if (ov_fopen(path, &file) != 0)
+        return -1;
+    *channels = ov_info(&file, -1)->channels;
+    *rate = static_cast<int>(ov_info(&file, -1)->rate);
+    std::vector<short> all;
+    std::vector<short> block(4096 * static_cast<std::size_t>(*channels));
+    int link = 0;
+    long bytes = 0;
+    while ((bytes = ov_read(&file, reinterpret_cast<char*>(block.data()),
+                            static_cast<int>(block.size() * 2), 0, 2, 1, &link)) > 0)
+        all.insert(all.end(), block.begin(), block.begin() + bytes / 2);
+    ov_clear(&file);
+    *pcm = static_cast<short*>(std::malloc(all.size() * sizeof(short) + 1));
+    std::copy(all.begin(), all.end(), *pcm);
+    return static_cast<int>(all.size()) / *channels;
 }
+const std::string fixture = std::string(MORROWLIGHT_FIXTURES) + "/short.ogg";
+} // namespace
 
 TEST(SoundProject, ParsesEventsAndRefusesWhatItCannotTrust) {
     struct Case {
@@ -77,7 +98,7 @@ TEST(SoundProject, ParsesEventsAndRefusesWhatItCannotTrust) {
 TEST(Mixer, PlaysTheDecodedSamplesExactly) {
     int channels = 0, rate = 0;
     short* pcm = nullptr;
-    const int frames = stb_vorbis_decode_filename(fixture.c_str(), &channels, &rate, &pcm);
+    const int frames = decodeReference(fixture.c_str(), &channels, &rate, &pcm);
     ASSERT_GT(frames, 1000);
     ASSERT_EQ(channels, 2);
     ASSERT_EQ(rate, moAudioClip::rate);
@@ -111,7 +132,7 @@ TEST(Mixer, StreamsAnotherRateResampledAsAWholeDecodeWould) {
     const std::string file = std::string(MORROWLIGHT_FIXTURES) + "/short22k.ogg";
     int channels = 0, rate = 0;
     short* pcm = nullptr;
-    const int frames = stb_vorbis_decode_filename(file.c_str(), &channels, &rate, &pcm);
+    const int frames = decodeReference(file.c_str(), &channels, &rate, &pcm);
     ASSERT_GT(frames, 1000);
     ASSERT_EQ(rate, 22050);
     const double step = static_cast<double>(rate) / moAudioClip::rate;
@@ -348,9 +369,8 @@ TEST(FmodManager, TellsTheUserWhyThereIsNoMusic) {
 }
 
 // Found by fuzzing. A last page claiming an enormous length: decoding
-// takes what the stream holds, not what it claims. A stream whose set-up
-// the decoder gives up on half way: nothing it took stays behind (the
-// sanitizer build checks for leaks).
+// takes what the stream holds, not what it claims. Damaged headers: no
+// crash, and nothing stays behind (the sanitizer build checks).
 TEST(AudioClip, DamagedStreamsTakeNoMoreThanTheyHold) {
     std::ifstream in(fixture, std::ios::binary);
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
@@ -364,6 +384,17 @@ TEST(AudioClip, DamagedStreamsTakeNoMoreThanTheyHold) {
         --last;
     for (int i = 0; i < 8; ++i)
         bytes[last + 6 + static_cast<std::size_t>(i)] = i == 7 ? 0x3f : 0xff;
+    // The page's checksum written again (CRC-32, polynomial 0x04c11db7, over
+    // the page with the checksum field zero), so that only the claim is wrong.
+    std::fill_n(&bytes[last + 22], 4, 0);
+    std::uint32_t crc = 0;
+    for (std::size_t i = last; i < bytes.size(); ++i) {
+        crc ^= static_cast<std::uint32_t>(bytes[i]) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc & 0x80000000u ? crc << 1 ^ 0x04c11db7u : crc << 1;
+    }
+    for (int i = 0; i < 4; ++i)
+        bytes[last + 22 + static_cast<std::size_t>(i)] = static_cast<unsigned char>(crc >> 8 * i);
     const auto claimed =
         moAudioClip::decodeOgg(bytes.data(), static_cast<int>(bytes.size()), reason);
     ASSERT_NE(claimed, nullptr) << reason;
@@ -375,11 +406,20 @@ TEST(AudioClip, DamagedStreamsTakeNoMoreThanTheyHold) {
     ASSERT_NE(streamed, nullptr) << reason;
     EXPECT_GT(streamed->frames(), whole->frames());
 
-    std::ifstream leak(std::string(MORROWLIGHT_FIXTURES) + "/fuzz/ogg-setup-leak.ogg",
-                       std::ios::binary);
-    std::vector<unsigned char> broken((std::istreambuf_iterator<char>(leak)),
-                                      std::istreambuf_iterator<char>());
-    ASSERT_FALSE(broken.empty());
-    moAudioClip::openOgg(broken, "broken.ogg", reason);
-    moAudioClip::decodeOgg(broken.data(), static_cast<int>(broken.size()), reason);
+    // A set-up the old decoder gave up on half way and leaked, and a comment
+    // header whose lengths made it write outside its memory.
+    for (const char* name : {"ogg-setup-leak.ogg", "ogg-comment-overflow.ogg"}) {
+        std::ifstream file(std::string(MORROWLIGHT_FIXTURES) + "/fuzz/" + name, std::ios::binary);
+        std::vector<unsigned char> broken((std::istreambuf_iterator<char>(file)),
+                                          std::istreambuf_iterator<char>());
+        ASSERT_FALSE(broken.empty()) << name;
+        if (auto clip = moAudioClip::openOgg(broken, name, reason)) {
+            moAudioStream stream(clip);
+            stream.quiet = true;
+            std::vector<float> out(2 * 4096);
+            while (stream.read(out.data(), 4096) == 4096 && !stream.finished()) {
+            }
+        }
+        moAudioClip::decodeOgg(broken.data(), static_cast<int>(broken.size()), reason);
+    }
 }
