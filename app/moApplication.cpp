@@ -132,8 +132,8 @@ int moApplication::run(int argc, const char* const* argv) {
     }
     if (data->found) {
         // The files the run writes are named from where it was started.
-        for (std::string* path :
-             {&options.screenshot, &options.traceEvents, &options.profile, &options.benchmarkJson})
+        for (std::string* path : {&options.screenshot, &options.traceEvents, &options.profile,
+                                  &options.benchmarkJson, &options.frameHashes})
             if (!path->empty())
                 *path = std::filesystem::absolute(*path).string();
         std::error_code ec;
@@ -173,6 +173,16 @@ int moApplication::run(int argc, const char* const* argv) {
                          options.traceEvents.c_str(), std::strerror(errno));
             return exitCannotWrite;
         }
+    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> hashes(nullptr, &std::fclose);
+    if (!options.frameHashes.empty()) {
+        hashes.reset(std::fopen(options.frameHashes.c_str(), "w"));
+        if (hashes == nullptr) {
+            std::fprintf(stderr, "morrowlight: cannot write frame hashes %s: %s\n",
+                         options.frameHashes.c_str(), std::strerror(errno));
+            return exitCannotWrite;
+        }
+        std::fputs("# frame demo-time fnv1a64-of-rgba\n", hashes.get());
     }
     moRunReport report;
     if (!options.profile.empty() && !report.openProfile(options.profile, error)) {
@@ -359,6 +369,14 @@ int moApplication::run(int argc, const char* const* argv) {
         } else if (last && !options.screenshot.empty() && !writeScreenshot(options.screenshot)) {
             exitCode = exitCannotWrite;
         }
+        if (hashes != nullptr && !catchingUp && frames % 30 == 1) {
+            std::uint64_t hash = 0xcbf29ce484222325ull; // FNV-1a
+            for (std::uint8_t byte : device_->readBackBuffer())
+                hash = (hash ^ byte) * 0x100000001b3ull;
+            std::fprintf(hashes.get(), "%lld %.4f %016llx\n", static_cast<long long>(frames),
+                         static_cast<double>(demo->demoTime),
+                         static_cast<unsigned long long>(hash));
+        }
         if (exitCode == exitCannotWrite)
             last = true;
         if (!options.capture.empty() && !catchingUp && exitCode == exitOk) {
@@ -411,6 +429,12 @@ int moApplication::run(int argc, const char* const* argv) {
         exitCode = exitCannotWrite;
     }
     trace.reset();
+    if (hashes != nullptr && (std::fflush(hashes.get()) != 0 || std::ferror(hashes.get()) != 0)) {
+        std::fprintf(stderr, "morrowlight: cannot write frame hashes %s: %s\n",
+                     options.frameHashes.c_str(), std::strerror(errno));
+        exitCode = exitCannotWrite;
+    }
+    hashes.reset();
     moFrameProfile::disable();
     if (!report.closeProfile(error)) {
         std::fprintf(stderr, "morrowlight: cannot write profile %s: %s\n", options.profile.c_str(),

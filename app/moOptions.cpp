@@ -181,6 +181,11 @@ bool parseOptions(int argc, const char* const* argv, moOptions& options, std::st
             ++i;
         } else if (option == "--profile-passes") {
             options.profilePasses = true;
+        } else if (option == "--frame-hashes") {
+            if (value == nullptr || *value == '\0')
+                return needValue("a file name");
+            options.frameHashes = value;
+            ++i;
         } else if (option == "--trace-events") {
             if (value == nullptr || *value == '\0')
                 return needValue("a file name");
@@ -260,6 +265,8 @@ const char* optionsUsage() {
            "                         clock reaches each time T (seconds, increasing) to\n"
            "                         FILE's name + \"-TTTT.TTT.png\"; the run ends after the\n"
            "                         last one unless --frames says otherwise\n"
+           "  --frame-hashes FILE    write the frame number, demo time and a 64-bit hash of\n"
+           "                         the pixels of frame 1, 31, 61 … to FILE\n"
            "  --trace-events FILE    write a line per fired script event to FILE: the demo\n"
            "                         time, the frame, the event and the time it was due\n"
            "  --profile FILE         write a line per frame to FILE: demo time and the\n"

@@ -22,6 +22,7 @@ struct moOptions {
     // (increasing) are written instead, to FILE's stem + "-SSSS.SSS.png".
     std::vector<float> screenshotTimes;
     std::string traceEvents;    // one line per fired script event goes to this file
+    std::string frameHashes;    // a hash of every 30th frame's pixels goes to this file
     std::string profile;        // one line per frame: demo time, frame ms (and passes)
     bool profilePasses = false; // time every pass, waiting for each to be drawn
     // Plays headless at a fixed step with every pass timed and prints the

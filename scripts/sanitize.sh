@@ -16,6 +16,11 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:detec
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
+# Mesa's driver is unloaded at eglTerminate; what it still pointed to from
+# its own data then looks leaked (2 x 56 bytes). Kept loaded, it is not.
+driver=/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so
+[ -f "$driver" ] && export LD_PRELOAD="$driver${LD_PRELOAD:+:$LD_PRELOAD}"
+
 tests_result="not run"
 demo_result="not run"
 failed=0
