@@ -22,8 +22,11 @@ packages=(
   libgl1 libegl1 libegl-mesa0 libgl1-mesa-dri
   # video capture (--capture) and its tests
   ffmpeg
-  # tests and benchmarks (python3 sums up the demo's per-part profile)
+  # tests and benchmarks (python3 sums up the demo's per-part profile and
+  # runs the media-fault matrix)
   libgtest-dev libbenchmark-dev python3
+  # the sanitizer build and the fuzz targets (clang, libFuzzer, ASan/UBSan/LSan)
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -75,7 +75,9 @@ protected:
         frame(); // the current scene
     }
     void TearDown() override {
+        // What the tests left in the stores goes while the device lives.
         meshManager.cleanUpMemory();
+        textureManager.cleanUpMemory();
         screenWidth = saved.first;
         screenHeight = saved.second;
         setFramework(nullptr);

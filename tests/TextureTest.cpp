@@ -84,10 +84,30 @@ TEST_F(TextureTest, FailedLoadsAndCreationsReportAndLeaveTheTextureEmpty) {
     std::ofstream(notAnImage) << "not an image";
     struct Case {
         std::string path;
-        const char* result;
+        std::string result;
     };
+    // Headers claiming sizes no image of ours has (the decoders would take
+    // the memory before finding the data missing): a PNG of 16385 x 1 and
+    // a JPEG of 65500 x 65500.
+    const std::string widePng = (dir / "wide.png").string();
+    {
+        const unsigned char ihdr[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0,    0, 0,
+                                      13,   'I', 'H', 'D', 'R',  0,    0,    0x40, 0x01, 0, 0,
+                                      0,    1,   8,   6,   0,    0,    0,    0,    0,    0, 0};
+        std::ofstream(widePng, std::ios::binary)
+            .write(reinterpret_cast<const char*>(ihdr), sizeof ihdr);
+    }
+    const std::string hugeJpeg = (dir / "huge.jpg").string();
+    {
+        const unsigned char sof[] = {0xff, 0xd8, 0xff, 0xc0, 0,    11, 8,    0xff, 0xdc,
+                                     0xff, 0xdc, 1,    1,    0x11, 0,  0xff, 0xd9};
+        std::ofstream(hugeJpeg, std::ios::binary)
+            .write(reinterpret_cast<const char*>(sof), sizeof sof);
+    }
     const Case cases[] = {{(dir / "missing.png").string(), "D3DERR_NOTFOUND"},
-                          {notAnImage, "D3DXERR_INVALIDDATA"}};
+                          {notAnImage, "D3DXERR_INVALIDDATA"},
+                          {widePng, "D3DXERR_INVALIDDATA: " + widePng + ": its header claims"},
+                          {hugeJpeg, "D3DXERR_INVALIDDATA: " + hugeJpeg + ": its header claims"}};
     for (const Case& c : cases) {
         framework.boxes.clear();
         LogCapture log;

@@ -23,6 +23,11 @@ struct StbImage {
     ~StbImage() { stbi_image_free(pixels); }
 };
 
+// The largest image read: a side of OpenGL's usual texture limit, and at
+// most 256 MB of pixels.
+constexpr int maxImageSide = 16384;
+constexpr std::uint64_t maxImagePixels = 64ull << 20;
+
 // Reads an image as RGBA8; on failure answers the result and a reason.
 moResult readImage(const std::string& path, StbImage& image, std::string* reason) {
     std::ifstream probe(path, std::ios::binary);
@@ -32,6 +37,20 @@ moResult readImage(const std::string& path, StbImage& image, std::string* reason
         return D3DERR_NOTFOUND;
     }
     int channels = 0;
+    // What the header claims is checked before anything is decoded: the
+    // decoder would take the memory first and find the data missing later.
+    int claimedWidth = 0, claimedHeight = 0;
+    if (stbi_info(path.c_str(), &claimedWidth, &claimedHeight, &channels) != 0 &&
+        (claimedWidth > maxImageSide || claimedHeight > maxImageSide ||
+         static_cast<std::uint64_t>(claimedWidth) * static_cast<std::uint64_t>(claimedHeight) >
+             maxImagePixels)) {
+        if (reason != nullptr)
+            *reason = "its header claims " + std::to_string(claimedWidth) + " x " +
+                      std::to_string(claimedHeight) + " pixels, more than an image may have (" +
+                      std::to_string(maxImageSide) + " a side, " +
+                      std::to_string(maxImagePixels >> 20) + " M in all)";
+        return D3DXERR_INVALIDDATA;
+    }
     image.pixels = stbi_load(path.c_str(), &image.width, &image.height, &channels, 4);
     if (image.pixels == nullptr) {
         if (reason != nullptr)
