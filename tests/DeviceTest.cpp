@@ -1,6 +1,7 @@
 // Draws through the device on llvmpipe and reads the results back.
 #include "render/device/moDeviceCubeTexture.h"
 #include "render/device/moDeviceVolumeTexture.h"
+#include "render/device/moGlObjects.h"
 #include "support/DeviceFixture.h"
 
 #include <cmath>
@@ -612,4 +613,41 @@ void lodPS(inout PSState s) { s.outColor[0] = textureLod(tex, at.xy, at.z); }
     EXPECT_NEAR(blended[0], 128, 1);
     EXPECT_NEAR(blended[1], 128, 1);
     EXPECT_EQ(blended[2], 0);
+}
+
+// Every GL object the device layer makes is counted until it is deleted, so
+// that a run can tell what it left behind at shutdown.
+TEST_F(DeviceTest, GlObjectsAreCountedUntilTheyAreDeleted) {
+    using namespace moGlObjects;
+    const long long before = liveTotal();
+    {
+        moDevice second(width, height, sharedWindow());
+        std::string error;
+        ASSERT_TRUE(second.create(error)) << error;
+        EXPECT_GT(live(pipeline), 0);
+        EXPECT_GT(live(sampler), 0);
+        const long long made = liveTotal();
+        moDeviceSurface* target = renderTarget(second, 8, 4, D3DFMT_A8R8G8B8);
+        moDeviceSurface* depth = nullptr;
+        ASSERT_EQ(second.CreateDepthStencilSurface(8, 4, D3DFMT_D24S8, 0, 0, false, &depth),
+                  D3D_OK);
+        moDeviceVertexBuffer* buffer = nullptr;
+        ASSERT_EQ(second.CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &buffer), D3D_OK);
+        moDeviceSurface* backBuffer = nullptr;
+        second.GetRenderTarget(0, &backBuffer);
+        second.SetRenderTarget(0, target);
+        second.SetDepthStencilSurface(depth);
+        second.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+        // A texture, a renderbuffer, a buffer and the framebuffer binding them.
+        EXPECT_EQ(liveTotal(), made + 4) << summary();
+        second.SetRenderTarget(0, backBuffer);
+        backBuffer->Release();
+        second.SetDepthStencilSurface(nullptr);
+        buffer->Release();
+        depth->Release();
+        target->Release();
+        EXPECT_LT(liveTotal(), made + 4) << summary();
+    }
+    EXPECT_EQ(liveTotal(), before) << summary();
+    device->invalidateGlState(); // the fixture's device goes on in the same context
 }
