@@ -1,9 +1,14 @@
 #include "app/moConfig.h"
 
+#include "core/moFileRead.h"
+
+#include <tinyxml2.h>
+
 #include <cctype>
 #include <climits>
+#include <cstdint>
 #include <cstring>
-#include <tinyxml2.h>
+#include <vector>
 
 int parseConfigInteger(const char* text) {
     if (text == nullptr)
@@ -32,8 +37,19 @@ int parseConfigInteger(const char* text) {
 }
 
 bool readConfig(const char* path, moConfig& config, std::string* reason) {
+    // A configuration is a few lines: a larger file is refused before it is
+    // read, whatever its size.
+    constexpr std::uint64_t maxBytes = 1 << 20;
+    std::vector<unsigned char> bytes;
+    std::string why;
+    if (!moReadWholeFile(path, maxBytes, bytes, why)) {
+        if (reason != nullptr)
+            *reason = why;
+        return false;
+    }
     tinyxml2::XMLDocument document;
-    if (document.LoadFile(path) != tinyxml2::XML_SUCCESS) {
+    if (document.Parse(reinterpret_cast<const char*>(bytes.data()), bytes.size()) !=
+        tinyxml2::XML_SUCCESS) {
         if (reason != nullptr) {
             const char* text = document.ErrorStr();
             *reason = text != nullptr ? text : "cannot be read";

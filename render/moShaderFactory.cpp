@@ -12,6 +12,24 @@
 
 #include <algorithm>
 
+namespace {
+
+// The first line of a report, and how many more it has: a broken file can
+// give dozens of problems, the user needs one line to act on (the whole
+// report goes to the log).
+std::string firstProblem(const std::string& report) {
+    const std::size_t end = report.find('\n');
+    if (end == std::string::npos)
+        return report;
+    int more = 0;
+    for (std::size_t at = end; at != std::string::npos; at = report.find('\n', at + 1))
+        more += at + 1 < report.size() && report[at + 1] != '\n' ? 1 : 0;
+    return report.substr(0, end) +
+           (more > 0 ? " (and " + std::to_string(more) + " more)" : std::string());
+}
+
+} // namespace
+
 moShaderFactory::moShaderFactory() {
     moManager::getInstance()->addManager(this);
 }
@@ -46,8 +64,9 @@ moFragmentHandle moShaderFactory::getFragment(const std::string& fragmentName,
             while (!errors.empty() && errors.back() == '\n')
                 errors.pop_back();
             // Once per file: every material asking for it again learns nothing new.
+            debugLog(errors);
             if (reported_.insert(path).second)
-                moMessageBox(errors, "Gather fragments from file error");
+                moMessageBox(firstProblem(errors), "Gather fragments from file error");
             else
                 debugLog("Gather fragments from file error: " + path);
             return nullptr;
@@ -156,9 +175,10 @@ void moShaderFactory::link(const char* profile, Cache& cache, const moFragmentHa
     while (!errors.empty() && errors.back() == '\n')
         errors.pop_back();
     // A broken fragment breaks every list it is in: say each error once.
-    if (reported_.insert(errors).second)
-        moMessageBox(errors, "shader compilation error");
-    else
+    if (reported_.insert(errors).second) {
+        debugLog(errors);
+        moMessageBox(firstProblem(errors), "shader compilation error");
+    } else
         debugLog("shader compilation error (as before)");
 }
 
@@ -207,6 +227,7 @@ void moShaderFactory::build(const char* profile, Cache& cache,
 }
 
 namespace {
+
 void appendIf(std::vector<moFragmentHandle>& list, moFragmentHandle handle) {
     if (handle != nullptr)
         list.push_back(handle);

@@ -119,3 +119,20 @@ TEST(KeyMap, SdlKeysBecomeVirtualKeyCodes) {
     for (const auto& [sdl, vk] : cases)
         EXPECT_EQ(virtualKeyFromSdl(sdl), vk) << sdl;
 }
+
+// A configuration larger than any could be is refused before it is read (a
+// 2 GB file of zeros used to be read whole).
+TEST(Config, RefusesAHugeFileWithoutReadingIt) {
+    const auto dir = scratchDirectory("config-huge");
+    const auto path = dir / "config.xml";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.seekp((2ll << 30) - 1);
+        out.put('\0'); // sparse: takes no disk
+    }
+    moConfig config;
+    std::string reason;
+    EXPECT_FALSE(readConfig(path.c_str(), config, &reason));
+    EXPECT_NE(reason.find("too large"), std::string::npos) << reason;
+    std::filesystem::remove_all(dir);
+}

@@ -302,3 +302,32 @@ TEST_F(ShaderFactoryTest, ReloadedFileRelinksItsShadersInPlaceAndABrokenOneKeeps
     EXPECT_EQ(factory.getFileNames().size(), 2u);
     EXPECT_FALSE(factory.reloadFile("moNeverRead")); // not a file it has read
 }
+
+// Found by breaking each effect file in turn: garbage gave one line per
+// problem, and a fragment cut off in the middle of its function was blamed
+// on "(generated code)" without naming any file. The user gets one line
+// naming the file; the log has the whole report.
+TEST_F(ShaderFactoryTest, ABrokenFileGivesOneLineNamingIt) {
+    std::ofstream("effects/moGarbage.fx") << "stray 1\nstray 2\nstray 3\n";
+    std::ofstream("effects/moCut.fx") << "#fragment cutPS\nvoid cutPS(inout PSState s) {\n"
+                                         "    s.outColor[0] = vec4(1.0);\n";
+    EXPECT_EQ(factory.getFragment("anything", "moGarbage"), nullptr);
+    ASSERT_EQ(framework.boxes.size(), 1u);
+    EXPECT_EQ(framework.boxes[0].text.find('\n'), std::string::npos) << framework.boxes[0].text;
+    EXPECT_NE(framework.boxes[0].text.find("effects/moGarbage.fx:1: text outside a fragment (and 2 "
+                                           "more)"),
+              std::string::npos)
+        << framework.boxes[0].text;
+
+    framework.boxes.clear();
+    const moFragmentHandle cut = factory.getFragment("cutPS", "moCut");
+    ASSERT_NE(cut, nullptr);
+    moDeviceShader* shader = nullptr;
+    moConstantTable* constants = nullptr;
+    factory.linkPixelShader(&cut, 1, &shader, &constants, false);
+    EXPECT_EQ(shader, nullptr);
+    ASSERT_EQ(framework.boxes.size(), 1u);
+    EXPECT_EQ(framework.boxes[0].text.find('\n'), std::string::npos) << framework.boxes[0].text;
+    EXPECT_NE(framework.boxes[0].text.find("effects/moCut.fx"), std::string::npos)
+        << framework.boxes[0].text;
+}

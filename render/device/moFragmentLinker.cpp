@@ -380,7 +380,12 @@ std::string explainLog(const std::string& log, const std::vector<const moFragmen
                        f->name + ": " + message + "\n";
                 continue;
             }
-            out += "(generated code):" + std::string(lineText) + ": " + message + "\n";
+            // Past every fragment (an unclosed brace, say): name what was linked.
+            std::string linked;
+            for (const moFragment* f : emitted)
+                linked += (linked.empty() ? "" : ", ") + f->name + " of " + f->file;
+            out += "(generated code):" + std::string(lineText) + ": " + message + " (linking " +
+                   linked + ")\n";
             continue;
         }
         out += line + "\n";
