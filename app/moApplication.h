@@ -19,7 +19,7 @@ enum moExitCode : int {
     exitConfigUnreadable = -1, // seen by the shell as 255
     exitUsage = 2,             // bad option, or a window size no window can have
     exitNoDevice = 3,          // no window, or no OpenGL 4.5 core context
-    exitGlErrors = 4,          // OpenGL reported errors in a --gl-debug run
+    exitGlErrors = 4,          // a --gl-debug run had OpenGL errors or left GL objects
     exitCannotWrite = 5,       // a file the run was asked to write cannot be written
 };
 
