@@ -1,5 +1,6 @@
 #include "core/moDebugLog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,8 +9,14 @@ namespace {
 moDebugLogSink currentSink = nullptr;
 void* currentContext = nullptr;
 
+// Every line of a message gets the prefix, so that the log can be told
+// from the program's own messages line by line.
 void stderrSink(std::string_view text, void*) {
-    std::fprintf(stderr, "[log] %.*s\n", static_cast<int>(text.size()), text.data());
+    do {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        std::fprintf(stderr, "[log] %.*s\n", static_cast<int>(end), text.data());
+        text.remove_prefix(std::min(end + 1, text.size()));
+    } while (!text.empty());
 }
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "core/moDebugLog.h"
 #include "core/moManager.h"
 #include "support/LogCapture.h"
 #include "support/RecordingCommand.h"
@@ -120,4 +121,17 @@ TEST(ManagerDeathTest, ShutdownSendsTheEventWhileTypesStillExist) {
             std::exit(ok ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
+}
+
+// The log on stderr marks every line of a message, so that a multi-line
+// report (an effect file's problems) is never taken for the program's own
+// messages.
+TEST(DebugLog, StderrMarksEveryLineOfAMessage) {
+    enableDebugLogToStderr();
+    testing::internal::CaptureStderr();
+    debugLog("first\nsecond\n");
+    debugLog("");
+    const std::string err = testing::internal::GetCapturedStderr();
+    setDebugLogSink(nullptr);
+    EXPECT_EQ(err, "[log] first\n[log] second\n[log] \n");
 }
