@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 TEST(FragmentGather, ReadsFragmentsWithTheirUniformsAndLines) {
     const char* text = "// header comment\n"
                        "\n"
@@ -127,4 +132,24 @@ TEST(FragmentGather, LongLinesDoNotExhaustTheStack) {
     EXPECT_EQ(buffer->getFragments()[0]->uniformLines,
               std::vector<std::string>{"uniform float x;"});
     buffer->Release();
+}
+
+// Found by the media-fault matrix: a 2 GB effect file was read whole (the
+// run took 10 GB). Effect files are refused unread beyond 4 MB.
+TEST(FragmentGather, AHugeFileIsRefusedUnread) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("morrowlight-huge-effect-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "huge.fx").string();
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.seekp((2ll << 30) - 1);
+        out.put('\0'); // sparse: takes no disk
+    }
+    moFragmentBuffer* buffer = nullptr;
+    std::string errors;
+    EXPECT_NE(moGatherFragmentsFromFile(path, &buffer, &errors), D3D_OK);
+    EXPECT_EQ(buffer, nullptr);
+    EXPECT_NE(errors.find(path + ": too large"), std::string::npos) << errors;
+    std::filesystem::remove_all(dir);
 }

@@ -483,3 +483,24 @@ TEST_F(ImportTest, BadFilesLeaveTheSceneAsItWas) {
         EXPECT_TRUE(scene.getRootNode()->getChildren().empty()) << path;
     }
 }
+
+// Found by the media-fault matrix: the reader took a scene file of any size
+// (and a folder) whole. Beyond 256 MB it is refused unread.
+TEST(FbxFile, RefusesAHugeFileOrAFolderUnread) {
+    const std::filesystem::path dir = scratchDirectory("fbx-huge");
+    {
+        std::ofstream out(dir / "huge.fbx", std::ios::binary);
+        out.seekp((2ll << 30) - 1);
+        out.put('\0'); // sparse: takes no disk
+    }
+    std::filesystem::create_directories(dir / "folder.fbx");
+    for (const char* name : {"huge.fbx", "folder.fbx"}) {
+        moFbxFile file;
+        std::string error;
+        EXPECT_FALSE(file.open((dir / name).string(), error)) << name;
+        EXPECT_TRUE(
+            error.starts_with(std::string(name) == "huge.fbx" ? "too large" : "not a regular file"))
+            << error;
+    }
+    std::filesystem::remove_all(dir);
+}

@@ -1,5 +1,6 @@
 #include "render/device/moFragmentLinker.h"
 
+#include "core/moFileRead.h"
 #include "render/device/moDeviceTypes.h"
 #include "render/device/moShaderPrelude.h"
 
@@ -231,15 +232,18 @@ moResult moGatherFragments(const std::string& text, const std::string& path,
 
 moResult moGatherFragmentsFromFile(const std::string& path, moFragmentBuffer** fragments,
                                    std::string* errors) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    // Effect files are a few kilobytes: a larger one is refused unread.
+    constexpr std::uint64_t maxBytes = 4u << 20;
+    std::vector<unsigned char> bytes;
+    std::string reason;
+    if (!moReadWholeFile(path, maxBytes, bytes, reason)) {
         if (errors != nullptr)
-            *errors = path + ": cannot open the effect file\n";
+            *errors = path + ": " +
+                      (reason.starts_with("cannot open") ? "cannot open the effect file" : reason) +
+                      "\n";
         return D3DERR_NOTFOUND;
     }
-    std::stringstream text;
-    text << file.rdbuf();
-    return moGatherFragments(text.str(), path, fragments, errors);
+    return moGatherFragments(std::string(bytes.begin(), bytes.end()), path, fragments, errors);
 }
 
 moResult moCreateFragmentLinker(moDevice* device, std::uint32_t, moFragmentLinker** linker) {
