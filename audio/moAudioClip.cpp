@@ -12,20 +12,33 @@
 
 namespace {
 
-// The granule position (samples up to its end) of the last Ogg page in the
-// data: the stream's length as written; 0 when there is none.
-std::uint64_t lastGranule(const unsigned char* data, int size) {
+// The last Ogg page in the data: its granule position (samples up to its
+// end: the stream's length as written; 0 when there is none), and whether
+// the stream ends there as written (the page is whole and marks the end).
+struct LastPage {
+    std::uint64_t granule = 0;
+    bool endsStream = false;
+};
+
+LastPage lastPage(const unsigned char* data, int size) {
     for (int at = size - 27; at >= 0; --at) {
         if (data[at] == 'O' && data[at + 1] == 'g' && data[at + 2] == 'g' && data[at + 3] == 'S' &&
             data[at + 4] == 0) {
-            std::uint64_t granule = 0;
+            LastPage page;
             for (int i = 7; i >= 0; --i)
-                granule = granule << 8 | data[at + 6 + i];
+                page.granule = page.granule << 8 | data[at + 6 + i];
             // -1 marks a page on which no packet ends.
-            return granule == ~std::uint64_t{0} ? 0 : granule;
+            if (page.granule == ~std::uint64_t{0})
+                page.granule = 0;
+            const int segments = data[at + 26];
+            long end = at + 27L + segments;
+            for (int i = 0; i < segments && at + 27 + i < size; ++i)
+                end += data[at + 27 + i];
+            page.endsStream = (data[at + 5] & 0x04) != 0 && end <= size;
+            return page;
         }
     }
-    return 0;
+    return {};
 }
 
 // Source frames per output frame, and the output length of `frames` source
@@ -145,8 +158,11 @@ std::shared_ptr<const moAudioClip> moAudioClip::openOgg(std::vector<unsigned cha
     auto clip = std::make_shared<moAudioClip>();
     clip->channels = decoder->channels;
     clip->sourceRate = static_cast<int>(decoder->rate);
-    clip->streamFrames =
-        outputFrames(lastGranule(bytes.data(), static_cast<int>(bytes.size())), clip->sourceRate);
+    const LastPage last = lastPage(bytes.data(), static_cast<int>(bytes.size()));
+    clip->streamFrames = outputFrames(last.granule, clip->sourceRate);
+    if (!last.endsStream && clip->streamFrames > 0)
+        clip->damage = "cut short (its end is missing): it plays for " +
+                       std::to_string(static_cast<double>(clip->streamFrames) / rate) + " s";
     clip->name = name;
     clip->encoded = std::move(bytes);
     if (clip->streamFrames == 0) {

@@ -15,8 +15,8 @@ struct moAudioClip {
     static constexpr std::uint64_t maxFileBytes = 256ull << 20;
 
     std::vector<float> samples; // decoded: left, right, left, right …
-    // Empty, or why only part of the stream could be decoded (it plays the
-    // part that could).
+    // Empty, or why only part of the stream could be decoded or why it ends
+    // early (it plays the part it has).
     std::string damage;
 
     // An encoded stream: the file's bytes, its channels and rate, and the

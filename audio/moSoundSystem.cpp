@@ -1,6 +1,7 @@
 #include "audio/moSoundSystem.h"
 
 #include "audio/moSoundProject.h"
+#include "core/moUserMessage.h"
 
 int moSoundSystem::init(int, unsigned, void*, unsigned) {
     return output_.open(&mixer_, error_) ? resultOk : resultNoDevice;
@@ -15,6 +16,10 @@ int moSoundSystem::load(const std::string& projectFile) {
         auto clip = moAudioClip::loadOgg(sound, error_);
         if (clip == nullptr)
             return resultBadProject;
+        // A damaged sound still plays what it has; the user learns why it
+        // stops early.
+        if (!clip->damage.empty())
+            moTellUser(sound + ": " + clip->damage);
         events.emplace(id, std::make_unique<moSoundEvent>(&mixer_, std::move(clip)));
     }
     events_ = std::move(events);

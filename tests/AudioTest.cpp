@@ -378,6 +378,15 @@ TEST(AudioClip, DamagedStreamsTakeNoMoreThanTheyHold) {
     std::string reason;
     const auto whole = moAudioClip::decodeOgg(bytes.data(), static_cast<int>(bytes.size()), reason);
     ASSERT_NE(whole, nullptr) << reason;
+    // Found by the media-fault matrix: a file cut short played its first
+    // part and stopped without a word. Its last page does not end the
+    // stream: the clip says so.
+    const auto cut = moAudioClip::openOgg(
+        std::vector<unsigned char>(bytes.begin(), bytes.begin() + bytes.size() * 6 / 10), "cut.ogg",
+        reason);
+    ASSERT_NE(cut, nullptr) << reason;
+    EXPECT_TRUE(cut->damage.starts_with("cut short")) << cut->damage;
+    EXPECT_TRUE(moAudioClip::openOgg(bytes, "whole.ogg", reason)->damage.empty());
     // The granule position of the last page: bytes 6 … 13 of its header.
     std::size_t last = bytes.size() - 27;
     while (last > 0 && std::memcmp(&bytes[last], "OggS", 4) != 0)
