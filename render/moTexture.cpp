@@ -10,6 +10,8 @@
 #include "render/device/moImageFile.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <set>
 
 namespace {
 // The message box of a failed load or creation: the result's name, and what
@@ -41,7 +43,11 @@ void moTexture::loadFromFile(const std::string& path) {
         char text[512];
         std::snprintf(text, sizeof text, "File: %s not found!", path.c_str());
         debugLog(text);
-        reportFailure(result, path, reason);
+        // Once per file: every material that asks for it again learns
+        // nothing new.
+        static std::set<std::string> reported;
+        if (reported.insert(std::filesystem::path(path).lexically_normal().string()).second)
+            reportFailure(result, path, reason);
         return;
     }
     setTexture(texture);

@@ -134,6 +134,16 @@ TEST_F(TextureTest, FailedLoadsAndCreationsReportAndLeaveTheTextureEmpty) {
     EXPECT_EQ(log.count(created), 1);
 
     moTexture neverLoaded; // destroying it releases nothing
+
+    // Found by the media-fault matrix: two materials asking for the same
+    // broken file said so twice. Once per file, however it is spelt.
+    framework.boxes.clear();
+    const std::string twice = (dir / "twice.png").string();
+    for (const std::string& path : {twice, (dir / "." / "twice.png").string(), twice}) {
+        moTexture again;
+        again.loadFromFile(path);
+    }
+    EXPECT_EQ(framework.boxes.size(), 1u);
 }
 
 TEST_F(TextureTest, RenderTargetsHaveTheConfiguredScreenSize) {
