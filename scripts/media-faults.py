@@ -8,7 +8,8 @@ Ogg music and scene files; a 2 GB sparse file for text files). Each case
 runs the program headless at a tiny size with a coarse fixed step on a copy
 of the data and passes when:
   - it exits 0 at the end of the demo (config.xml: 255, its own rule),
-  - stderr names the file, and says it once (one line),
+  - stderr names the file, and says it once (one line); a file the demo
+    does not read gives no message in any case and is listed as such,
   - nothing crashed or hung, and peak memory stayed under the bound.
 
   scripts/media-faults.py --program PATH [--quick] [--jobs N] [--step S]
@@ -173,7 +174,8 @@ def run_case(args, slot_dirs, slot, rel, case):
         problems.append(f"exit {rc}, expected {expected_rc}")
     if rel != "config.xml" and not reached:
         problems.append("did not reach 257 s")
-    if not naming:
+    silent = not lines and rc == expected_rc and reached
+    if not naming and not silent:
         problems.append("no message names the file")
     elif len(naming) > 1:
         problems.append(f"{len(naming)} lines name the file")
@@ -182,7 +184,7 @@ def run_case(args, slot_dirs, slot, rel, case):
     if any("Sanitizer" in l or "runtime error" in l for l in lines):
         problems.append("sanitizer report")
     message = naming[0] if naming else (lines[0] if lines else "")
-    return {"file": rel, "case": case, "ok": not problems, "problems": problems,
+    return {"file": rel, "case": case, "ok": not problems, "problems": problems, "silent": silent,
             "seconds": seconds, "peak": peak, "message": message}
 
 
@@ -243,12 +245,26 @@ def main():
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
+    # A run that says nothing at all is fine only when the file is not read
+    # by the demo: then every case of that file is silent.
+    unused = set()
+    for f in files:
+        mine = [r for r in results if r["file"] == f]
+        if mine and all(r["silent"] for r in mine):
+            unused.add(f)
+        else:
+            for r in mine:
+                if r["silent"] and r["ok"]:
+                    r["ok"] = False
+                    r["problems"].append("no message names the file")
     failed = [r for r in results if not r["ok"]]
     peaks = [r["peak"] for r in results if r["peak"] is not None]
     print()
     print(f"media faults: {len(results)} cases over {len(files)} files, "
           f"{len(results) - len(failed)} passed, {len(failed)} failed; "
           f"peak memory at most {max(peaks) if peaks else '-'} MB")
+    if unused:
+        print("not read by the demo (every case silent): " + ", ".join(sorted(unused)))
     for r in failed:
         print(f'  FAIL {r["file"]} {r["case"]}: {"; ".join(r["problems"])}')
     return 1 if failed else 0
