@@ -23,13 +23,7 @@ while [ $# -gt 0 ]; do
     *) echo "determinism: unknown option $1" >&2; exit 2 ;;
   esac
 done
-if [ -z "$program" ]; then
-  build="$root/build/release"
-  [ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DMORROWLIGHT_TESTS=OFF -DMORROWLIGHT_BENCH=OFF >/dev/null
-  cmake --build "$build" --target morrowlight scene_file head_volume >/dev/null || exit 1
-  program="$build/morrowlight"
-fi
+[ -n "$program" ] || program="$("$root/scripts/release-program.sh")" || exit 1
 unset SDL_VIDEODRIVER SDL_AUDIODRIVER DISPLAY WAYLAND_DISPLAY
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT

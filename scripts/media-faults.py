@@ -12,7 +12,7 @@ of the data and passes when:
     does not read gives no message in any case and is listed as such,
   - nothing crashed or hung, and peak memory stayed under the bound.
 
-  scripts/media-faults.py --program PATH [--quick] [--jobs N] [--step S]
+  scripts/media-faults.py [--program PATH] [--quick] [--jobs N] [--step S]
                           [--only SUBSTRING] [--memory-mb MB]
 
 --quick tries one file of each kind (CI). Prints one line per case and a
@@ -190,7 +190,7 @@ def run_case(args, slot_dirs, slot, rel, case):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
+    parser.add_argument("--program", help="the program to play (default: the Release build)")
     parser.add_argument("--quick", action="store_true")
     parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--step", type=float, default=1.0)
@@ -199,6 +199,9 @@ def main():
     parser.add_argument("--only", default="")
     parser.add_argument("--cases", default="deleted,truncated,random,huge")
     args = parser.parse_args()
+    if args.program is None:
+        args.program = subprocess.check_output(
+            [os.path.join(ROOT, "scripts", "release-program.sh")], text=True).strip()
     args.program = os.path.abspath(args.program)
 
     files = data_files()
