@@ -226,4 +226,21 @@ TEST_F(TextureTest, CubeMapsLoadFromARowOfFacesOrADdsFile) {
     EXPECT_EQ(log.count("Error loading CubeMap: " + path), 1);
     ASSERT_EQ(framework.boxes.size(), 1u);
     EXPECT_EQ(framework.boxes[0].text.rfind("D3DERR_NOTFOUND", 0), 0u);
+
+    // Found by fuzzing: a header claiming 40 mipmap levels shifted by 40 (and
+    // two billion levels would have been counted one by one). Levels beyond
+    // the full chain (2 for 2 x 2 faces) are refused.
+    for (const std::uint32_t levels : {3u, 40u, 0x80000000u}) {
+        put(28, levels);
+        const std::string claims = (dir / "claims.dds").string();
+        std::ofstream(claims, std::ios::binary)
+            .write(reinterpret_cast<const char*>(dds.data()),
+                   static_cast<std::streamsize>(dds.size()));
+        framework.boxes.clear();
+        moCubeMapTexture cube;
+        EXPECT_FALSE(cube.loadFromFile(claims)) << levels;
+        ASSERT_EQ(framework.boxes.size(), 1u);
+        EXPECT_NE(framework.boxes[0].text.find("more mipmap levels"), std::string::npos)
+            << framework.boxes[0].text;
+    }
 }

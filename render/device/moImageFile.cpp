@@ -110,6 +110,11 @@ moResult loadDdsCube(moDevice* device, const std::vector<std::uint8_t>& file,
         return fail("unsupported DDS channel layout");
     const bool hasAlpha = (pixelFlags & 0x1u) != 0 && aMask == 0xff000000u;
     const int edge = static_cast<int>(width);
+    int fullChain = 1;
+    while ((edge >> fullChain) > 0)
+        ++fullChain;
+    if (mips > static_cast<std::uint32_t>(fullChain))
+        return fail("the DDS file claims more mipmap levels than its size has");
     const int levels = std::max(1, static_cast<int>(mips));
     std::size_t needed = 0;
     for (int l = 0; l < levels; ++l) {
