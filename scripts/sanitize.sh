@@ -27,7 +27,7 @@ failed=0
 if [ "$what" != "--demo-only" ]; then
   log="$build/sanitize-tests.log"
   if (cd "$build" && ctest -j2 --timeout 1500 --output-on-failure) >"$log" 2>&1; then
-    tests_result="pass ($(grep -o '[0-9]* tests passed\|tests passed, 0 tests failed out of [0-9]*' "$log" | tail -1))"
+    tests_result="pass ($(grep -o '[0-9]*% tests passed, [0-9]* tests failed out of [0-9]*' "$log" | tail -1))"
   else
     tests_result="FAIL (see $log)"
     grep -E "^\s*[0-9]+ - |Sanitizer|runtime error" "$log" | head -20
