@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-bool moReadWholeFile(const std::string& path, std::uint64_t maxBytes,
-                     std::vector<unsigned char>& bytes, std::string& reason) {
+bool moCheckFileToRead(const std::string& path, std::uint64_t maxBytes, std::uint64_t& size,
+                       std::string& reason) {
     std::error_code error;
     const auto status = std::filesystem::status(path, error);
     if (error || !std::filesystem::exists(status)) {
@@ -15,7 +15,7 @@ bool moReadWholeFile(const std::string& path, std::uint64_t maxBytes,
         reason = "not a regular file";
         return false;
     }
-    const std::uint64_t size = std::filesystem::file_size(path, error);
+    size = std::filesystem::file_size(path, error);
     if (error) {
         reason = "cannot read its size";
         return false;
@@ -25,6 +25,14 @@ bool moReadWholeFile(const std::string& path, std::uint64_t maxBytes,
                  std::to_string(maxBytes) + ")";
         return false;
     }
+    return true;
+}
+
+bool moReadWholeFile(const std::string& path, std::uint64_t maxBytes,
+                     std::vector<unsigned char>& bytes, std::string& reason) {
+    std::uint64_t size = 0;
+    if (!moCheckFileToRead(path, maxBytes, size, reason))
+        return false;
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         reason = "cannot open the file";

@@ -1,5 +1,7 @@
 #include "import/moFbxFile.h"
 
+#include "core/moFileRead.h"
+
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
@@ -203,18 +205,13 @@ std::array<double, 3> moFbxFile::toEulerDegrees(const std::array<double, 4>& q,
 
 bool moFbxFile::open(const std::string& path, std::string& error) {
     // The reader takes the whole file and several times its size: a folder,
-    // a device or a file beyond any scene of ours is refused first.
-    constexpr std::uintmax_t maxBytes = 256u << 20;
+    // a device or a file beyond any scene of ours is refused first (a missing
+    // file is left to the reader's own message).
+    constexpr std::uint64_t maxBytes = 256u << 20;
     std::error_code ec;
-    if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec)) {
-        error = "not a regular file";
+    std::uint64_t size = 0;
+    if (std::filesystem::exists(path, ec) && !moCheckFileToRead(path, maxBytes, size, error))
         return false;
-    }
-    if (const std::uintmax_t size = std::filesystem::file_size(path, ec); !ec && size > maxBytes) {
-        error = "too large (" + std::to_string(size >> 20) + " MB; a scene file may have " +
-                std::to_string(maxBytes >> 20) + " MB)";
-        return false;
-    }
     Assimp::Importer importer;
     const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate);
     if (scene == nullptr || scene->mRootNode == nullptr) {

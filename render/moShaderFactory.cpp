@@ -64,10 +64,10 @@ moFragmentHandle moShaderFactory::getFragment(const std::string& fragmentName,
             while (!errors.empty() && errors.back() == '\n')
                 errors.pop_back();
             // Once per file: every material asking for it again learns nothing new.
-            debugLog(errors);
-            if (reported_.insert(path).second)
+            if (reported_.insert(path).second) {
+                debugLog(errors);
                 moMessageBox(firstProblem(errors), "Gather fragments from file error");
-            else
+            } else
                 debugLog("Gather fragments from file error: " + path);
             return nullptr;
         }

@@ -7,11 +7,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build/release"
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DMORROWLIGHT_TESTS=OFF -DMORROWLIGHT_BENCH=OFF >/dev/null
-fi
-cmake --build "$build" --target morrowlight scene_file build_scene contact_sheet
+"$root/scripts/release-program.sh" build_scene contact_sheet >/dev/null
 shots="$(mktemp -d)"
 trap 'rm -rf "$shots"' EXIT
 cd "$root"

@@ -10,11 +10,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build/release"
 out="${1:-$root/media/doc/demo.png}"
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DMORROWLIGHT_TESTS=OFF -DMORROWLIGHT_BENCH=OFF >/dev/null
-fi
-cmake --build "$build" --target morrowlight scene_file contact_sheet
+"$root/scripts/release-program.sh" contact_sheet >/dev/null
 shots="$(mktemp -d)"
 trap 'rm -rf "$shots"' EXIT
 # moment:label

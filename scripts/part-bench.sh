@@ -10,11 +10,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build/release"
 step="${STEP:-0.1}"
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DMORROWLIGHT_TESTS=OFF -DMORROWLIGHT_BENCH=OFF >/dev/null
-fi
-cmake --build "$build" --target morrowlight scene_file
+"$root/scripts/release-program.sh" >/dev/null
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$root"
