@@ -1,6 +1,7 @@
 #include "import/moFbxFile.h"
 
 #include "core/moFileRead.h"
+#include "import/moFbxArrayCheck.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
@@ -205,13 +206,17 @@ std::array<double, 3> moFbxFile::toEulerDegrees(const std::array<double, 4>& q,
 
 bool moFbxFile::open(const std::string& path, std::string& error) {
     // The reader takes the whole file and several times its size: a folder,
-    // a device or a file beyond any scene of ours is refused first (a missing
+    // a device or a file beyond any scene of ours is refused first, and so
+    // is a file whose arrays claim more values than they hold (a missing
     // file is left to the reader's own message).
     constexpr std::uint64_t maxBytes = 256u << 20;
     std::error_code ec;
-    std::uint64_t size = 0;
-    if (std::filesystem::exists(path, ec) && !moCheckFileToRead(path, maxBytes, size, error))
-        return false;
+    if (std::filesystem::exists(path, ec)) {
+        std::vector<unsigned char> bytes;
+        if (!moReadWholeFile(path, maxBytes, bytes, error) ||
+            !moCheckFbxArrays(bytes.data(), bytes.size(), error))
+            return false;
+    }
     Assimp::Importer importer;
     const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate);
     if (scene == nullptr || scene->mRootNode == nullptr) {

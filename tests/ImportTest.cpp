@@ -34,8 +34,10 @@
 #include "support/ReleaseManagedObjects.h"
 #include "support/ScratchDirectory.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -502,5 +504,85 @@ TEST(FbxFile, RefusesAHugeFileOrAFolderUnread) {
             error.starts_with(std::string(name) == "huge.fbx" ? "too large" : "not a regular file"))
             << error;
     }
+    std::filesystem::remove_all(dir);
+}
+
+// Found by fuzzing: 60 compressed bytes claiming 134 million polygon indices
+// made the reader take 4 GB. Every array must decode to exactly the values it
+// claims; the file is refused before the reader sizes anything from it.
+TEST(FbxFile, RefusesArraysThatDoNotHoldWhatTheyClaim) {
+    FbxSceneData data;
+    FbxModelData box = model("box", FbxModelData::Kind::mesh);
+    box.mesh = fbxCube(0.5);
+    data.models.push_back(box);
+    const std::vector<FbxNode> document = buildFbxDocument(data);
+    const std::vector<std::uint8_t> compressed = fbxBinaryBytes(document);
+    const std::vector<std::uint8_t> plain = fbxBinaryBytes(document, SIZE_MAX);
+    // The first property of a record: type, count, encoding, stored bytes, data.
+    const auto property = [](const std::vector<std::uint8_t>& bytes, const std::string& name) {
+        const auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+        EXPECT_NE(at, bytes.end()) << name;
+        return static_cast<std::size_t>(at - bytes.begin()) + name.size();
+    };
+    const auto word = [](const std::vector<std::uint8_t>& bytes, std::size_t at) {
+        std::uint32_t value = 0;
+        for (int i = 0; i < 4; ++i)
+            value |= std::uint32_t{bytes[at + i]} << (8 * i);
+        return value;
+    };
+    const auto setWord = [](std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    const std::size_t indices = property(compressed, "PolygonVertexIndex");
+    const std::size_t plainIndices = property(plain, "PolygonVertexIndex");
+    ASSERT_EQ(compressed[indices], 'i');
+    ASSERT_EQ(word(compressed, indices + 5), 1u) << "the indices are compressed";
+    ASSERT_EQ(word(plain, plainIndices + 5), 0u) << "the indices are stored plain";
+    const std::uint32_t indexCount = word(compressed, indices + 1);
+    const std::size_t indexEnd = indices + 13 + word(compressed, indices + 9);
+
+    struct Case {
+        const char* what;
+        const std::vector<std::uint8_t>& bytes;
+        std::function<void(std::vector<std::uint8_t>&)> change;
+        const char* reason; // empty: the file opens
+    };
+    const Case cases[] = {
+        {"compressed, as written", compressed, [](auto&) {}, ""},
+        {"plain, as written", plain, [](auto&) {}, ""},
+        {"a hundred million indices claimed", compressed,
+         [&](auto& b) { setWord(b, indices + 1, 134217752); },
+         "damaged array in PolygonVertexIndex: claims 536871008 bytes of values and its "
+         "compressed data holds 96"},
+        {"one index fewer claimed", compressed,
+         [&](auto& b) { setWord(b, indices + 1, indexCount - 1); },
+         "damaged array in PolygonVertexIndex: claims 92 bytes of values and its compressed "
+         "data holds more"},
+        {"checksum broken", compressed, [&](auto& b) { b[indexEnd - 1] ^= 0xff; },
+         "damaged array in PolygonVertexIndex: its compressed data is damaged"},
+        {"plain, one index more claimed", plain,
+         [&](auto& b) { setWord(b, plainIndices + 1, indexCount + 1); },
+         "damaged array in PolygonVertexIndex: claims 100 bytes of values and stores 96"},
+    };
+    const std::filesystem::path dir = scratchDirectory("fbx-arrays");
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> bytes = c.bytes;
+        c.change(bytes);
+        const std::filesystem::path path = dir / "scene.fbx";
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        moFbxFile file;
+        std::string error;
+        EXPECT_EQ(file.open(path.string(), error), *c.reason == '\0') << c.what << ": " << error;
+        EXPECT_EQ(error, c.reason) << c.what;
+    }
+    moFbxFile found;
+    std::string error;
+    EXPECT_FALSE(
+        found.open(std::string(MORROWLIGHT_FIXTURES) + "/fuzz/scene-claimed-indices.fbx", error));
+    EXPECT_EQ(error, "damaged array in PolygonVertexIndex: claims 536871008 bytes of values and "
+                     "its compressed data holds 96");
     std::filesystem::remove_all(dir);
 }

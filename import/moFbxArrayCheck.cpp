@@ -1,0 +1,230 @@
+#include "import/moFbxArrayCheck.h"
+
+#include <zlib.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr char binaryMagic[] = "Kaydara FBX Binary  ";
+constexpr std::size_t headerBytes = 27; // magic, 0x1a 0x00, version
+
+class Walker {
+public:
+    Walker(const unsigned char* data, std::size_t size, bool wide)
+        : data_(data), size_(size), wide_(wide) {}
+
+    // Top level: records until the end or a zero end offset (the footer).
+    bool run(std::string& reason) {
+        std::size_t cursor = headerBytes;
+        while (cursor < size_) {
+            const Scope scope = readScope(cursor, size_, 0);
+            if (scope == Scope::damagedArray) {
+                reason = reason_;
+                return false;
+            }
+            if (scope != Scope::read)
+                return true;
+        }
+        return true;
+    }
+
+private:
+    enum class Scope { read, end, unreadable, damagedArray };
+
+    bool word(std::size_t& cursor, std::size_t end, std::uint64_t& value) const {
+        const std::size_t bytes = wide_ ? 8 : 4;
+        if (cursor > end || end - cursor < bytes)
+            return false;
+        value = 0;
+        for (std::size_t i = 0; i < bytes; ++i)
+            value |= std::uint64_t{data_[cursor + i]} << (8 * i);
+        cursor += bytes;
+        return true;
+    }
+
+    bool word32(std::size_t& cursor, std::size_t end, std::uint32_t& value) const {
+        if (cursor > end || end - cursor < 4)
+            return false;
+        value = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            value |= std::uint32_t{data_[cursor + i]} << (8 * i);
+        cursor += 4;
+        return true;
+    }
+
+    // One record with its properties and nested records. Records deeper than
+    // any scene has are left to the reader.
+    Scope readScope(std::size_t& cursor, std::size_t end, int depth) {
+        if (depth > 64)
+            return Scope::unreadable;
+        std::uint64_t endOffset = 0, propertyCount = 0, propertyBytes = 0;
+        if (!word(cursor, end, endOffset))
+            return Scope::unreadable;
+        if (endOffset == 0)
+            return Scope::end;
+        if (endOffset > size_ || endOffset < cursor)
+            return Scope::unreadable;
+        if (!word(cursor, end, propertyCount) || !word(cursor, end, propertyBytes) || cursor >= end)
+            return Scope::unreadable;
+        const std::size_t nameBytes = data_[cursor++];
+        if (end - cursor < nameBytes)
+            return Scope::unreadable;
+        name_.assign(reinterpret_cast<const char*>(data_ + cursor), nameBytes);
+        cursor += nameBytes;
+        if (propertyBytes > end - cursor)
+            return Scope::unreadable;
+        const std::size_t propertiesEnd = cursor + propertyBytes;
+        for (std::uint64_t i = 0; i < propertyCount; ++i) {
+            const Scope property = readProperty(cursor, propertiesEnd);
+            if (property != Scope::read)
+                return property;
+        }
+        if (cursor != propertiesEnd)
+            return Scope::unreadable;
+        const std::size_t sentinel = wide_ ? 25 : 13;
+        if (cursor < endOffset) {
+            if (endOffset - cursor < sentinel)
+                return Scope::unreadable;
+            const std::size_t nestedEnd = endOffset - sentinel;
+            while (cursor < nestedEnd) {
+                const Scope nested = readScope(cursor, nestedEnd, depth + 1);
+                if (nested != Scope::read)
+                    return nested == Scope::end ? Scope::unreadable : nested;
+            }
+            cursor += sentinel;
+        }
+        return cursor == endOffset ? Scope::read : Scope::unreadable;
+    }
+
+    Scope readProperty(std::size_t& cursor, std::size_t end) {
+        if (cursor >= end)
+            return Scope::unreadable;
+        const char type = static_cast<char>(data_[cursor++]);
+        std::size_t fixed = 0;
+        switch (type) {
+        case 'C':
+            fixed = 1;
+            break;
+        case 'Y':
+            fixed = 2;
+            break;
+        case 'I':
+        case 'F':
+            fixed = 4;
+            break;
+        case 'D':
+        case 'L':
+            fixed = 8;
+            break;
+        case 'S':
+        case 'R': {
+            std::uint32_t bytes = 0;
+            if (!word32(cursor, end, bytes) || bytes > end - cursor)
+                return Scope::unreadable;
+            cursor += bytes;
+            return Scope::read;
+        }
+        case 'f':
+        case 'i':
+            return readArray(cursor, end, 4);
+        case 'd':
+        case 'l':
+            return readArray(cursor, end, 8);
+        case 'b':
+        case 'c':
+            return readArray(cursor, end, 1);
+        default:
+            return Scope::unreadable;
+        }
+        if (end - cursor < fixed)
+            return Scope::unreadable;
+        cursor += fixed;
+        return Scope::read;
+    }
+
+    Scope readArray(std::size_t& cursor, std::size_t end, std::uint64_t stride) {
+        std::uint32_t count = 0, encoding = 0, stored = 0;
+        if (!word32(cursor, end, count) || !word32(cursor, end, encoding) ||
+            !word32(cursor, end, stored) || stored > end - cursor)
+            return Scope::unreadable;
+        const std::uint64_t claimed = std::uint64_t{count} * stride;
+        const unsigned char* bytes = data_ + cursor;
+        cursor += stored;
+        if (encoding == 0) {
+            if (claimed == stored)
+                return Scope::read;
+            return damaged("claims " + std::to_string(claimed) + " bytes of values and stores " +
+                           std::to_string(stored));
+        }
+        if (encoding != 1)
+            return Scope::unreadable;
+        std::uint64_t decoded = 0;
+        std::string problem;
+        if (!inflateLength(bytes, stored, claimed, decoded, problem))
+            return damaged(problem);
+        if (decoded != claimed)
+            return damaged("claims " + std::to_string(claimed) +
+                           " bytes of values and its compressed data holds " +
+                           (decoded > claimed ? "more" : std::to_string(decoded)));
+        return Scope::read;
+    }
+
+    // Inflates into a small scratch buffer, counting the bytes, and stops
+    // once more come out than the array claims.
+    static bool inflateLength(const unsigned char* bytes, std::uint32_t stored,
+                              std::uint64_t claimed, std::uint64_t& decoded, std::string& problem) {
+        z_stream stream{};
+        if (inflateInit(&stream) != Z_OK) {
+            problem = "cannot be inflated";
+            return false;
+        }
+        std::array<unsigned char, 16384> scratch{};
+        stream.next_in = const_cast<unsigned char*>(bytes);
+        stream.avail_in = stored;
+        int result = Z_OK;
+        decoded = 0;
+        while (result == Z_OK && decoded <= claimed) {
+            stream.next_out = scratch.data();
+            stream.avail_out = static_cast<uInt>(scratch.size());
+            result = inflate(&stream, Z_NO_FLUSH);
+            decoded += scratch.size() - stream.avail_out;
+            if (result == Z_BUF_ERROR && stream.avail_out != 0)
+                break; // input used up before the stream's end
+            if (result == Z_BUF_ERROR)
+                result = Z_OK;
+        }
+        inflateEnd(&stream);
+        if (result != Z_STREAM_END && decoded <= claimed) {
+            problem = "its compressed data is damaged";
+            return false;
+        }
+        return true;
+    }
+
+    Scope damaged(const std::string& what) {
+        reason_ =
+            "damaged array in " + (name_.empty() ? std::string("a record") : name_) + ": " + what;
+        return Scope::damagedArray;
+    }
+
+    const unsigned char* data_;
+    std::size_t size_;
+    bool wide_;
+    std::string name_;
+    std::string reason_;
+};
+
+} // namespace
+
+bool moCheckFbxArrays(const unsigned char* data, std::size_t size, std::string& reason) {
+    if (size < headerBytes || std::memcmp(data, binaryMagic, sizeof binaryMagic - 1) != 0)
+        return true;
+    std::uint32_t version = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        version |= std::uint32_t{data[23 + i]} << (8 * i);
+    return Walker(data, size, version >= 7500).run(reason);
+}
