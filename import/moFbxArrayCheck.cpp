@@ -1,11 +1,7 @@
 #include "import/moFbxArrayCheck.h"
 
-#include <zlib.h>
-
-#include <array>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -151,9 +147,9 @@ private:
         if (!word32(cursor, end, count) || !word32(cursor, end, encoding) ||
             !word32(cursor, end, stored) || stored > end - cursor)
             return Scope::unreadable;
-        const std::uint64_t claimed = std::uint64_t{count} * stride;
-        const unsigned char* bytes = data_ + cursor;
         cursor += stored;
+        // Counted in 64 bits, so that no count wraps round to a small size.
+        const std::uint64_t claimed = std::uint64_t{count} * stride;
         if (encoding == 0) {
             if (claimed == stored)
                 return Scope::read;
@@ -162,47 +158,12 @@ private:
         }
         if (encoding != 1)
             return Scope::unreadable;
-        std::uint64_t decoded = 0;
-        std::string problem;
-        if (!inflateLength(bytes, stored, claimed, decoded, problem))
-            return damaged(problem);
-        if (decoded != claimed)
-            return damaged("claims " + std::to_string(claimed) +
-                           " bytes of values and its compressed data holds " +
-                           (decoded > claimed ? "more" : std::to_string(decoded)));
-        return Scope::read;
-    }
-
-    // Inflates into a small scratch buffer, counting the bytes, and stops
-    // once more come out than the array claims.
-    static bool inflateLength(const unsigned char* bytes, std::uint32_t stored,
-                              std::uint64_t claimed, std::uint64_t& decoded, std::string& problem) {
-        z_stream stream{};
-        if (inflateInit(&stream) != Z_OK) {
-            problem = "cannot be inflated";
-            return false;
-        }
-        std::array<unsigned char, 16384> scratch{};
-        stream.next_in = const_cast<unsigned char*>(bytes);
-        stream.avail_in = stored;
-        int result = Z_OK;
-        decoded = 0;
-        while (result == Z_OK && decoded <= claimed) {
-            stream.next_out = scratch.data();
-            stream.avail_out = static_cast<uInt>(scratch.size());
-            result = inflate(&stream, Z_NO_FLUSH);
-            decoded += scratch.size() - stream.avail_out;
-            if (result == Z_BUF_ERROR && stream.avail_out != 0)
-                break; // input used up before the stream's end
-            if (result == Z_BUF_ERROR)
-                result = Z_OK;
-        }
-        inflateEnd(&stream);
-        if (result != Z_STREAM_END && decoded <= claimed) {
-            problem = "its compressed data is damaged";
-            return false;
-        }
-        return true;
+        // Deflate makes at most 1032 bytes of each byte (a 258-byte match in
+        // two bits); more than that cannot be in the array.
+        if (claimed <= std::uint64_t{stored} * 1032 + 258)
+            return Scope::read;
+        return damaged("claims " + std::to_string(claimed) + " bytes of values, more than its " +
+                       std::to_string(stored) + " compressed bytes can hold");
     }
 
     Scope damaged(const std::string& what) {

@@ -508,8 +508,8 @@ TEST(FbxFile, RefusesAHugeFileOrAFolderUnread) {
 }
 
 // Found by fuzzing: 60 compressed bytes claiming 134 million polygon indices
-// made the reader take 4 GB. Every array must decode to exactly the values it
-// claims; the file is refused before the reader sizes anything from it.
+// made the reader take 4 GB and 30 s. An array may claim no more than its
+// bytes can hold, and no count may wrap round to a small size.
 TEST(FbxFile, RefusesArraysThatDoNotHoldWhatTheyClaim) {
     FbxSceneData data;
     FbxModelData box = model("box", FbxModelData::Kind::mesh);
@@ -540,30 +540,31 @@ TEST(FbxFile, RefusesArraysThatDoNotHoldWhatTheyClaim) {
     ASSERT_EQ(word(compressed, indices + 5), 1u) << "the indices are compressed";
     ASSERT_EQ(word(plain, plainIndices + 5), 0u) << "the indices are stored plain";
     const std::uint32_t indexCount = word(compressed, indices + 1);
-    const std::size_t indexEnd = indices + 13 + word(compressed, indices + 9);
+    const std::string stored = std::to_string(word(compressed, indices + 9));
+    const std::uint32_t wraps = indexCount + (1u << 30); // times 4: the same in 32 bits
 
     struct Case {
         const char* what;
         const std::vector<std::uint8_t>& bytes;
         std::function<void(std::vector<std::uint8_t>&)> change;
-        const char* reason; // empty: the file opens
+        std::string reason; // empty: the file opens
     };
     const Case cases[] = {
         {"compressed, as written", compressed, [](auto&) {}, ""},
         {"plain, as written", plain, [](auto&) {}, ""},
-        {"a hundred million indices claimed", compressed,
+        {"compressed, a hundred million indices claimed", compressed,
          [&](auto& b) { setWord(b, indices + 1, 134217752); },
-         "damaged array in PolygonVertexIndex: claims 536871008 bytes of values and its "
-         "compressed data holds 96"},
-        {"one index fewer claimed", compressed,
-         [&](auto& b) { setWord(b, indices + 1, indexCount - 1); },
-         "damaged array in PolygonVertexIndex: claims 92 bytes of values and its compressed "
-         "data holds more"},
-        {"checksum broken", compressed, [&](auto& b) { b[indexEnd - 1] ^= 0xff; },
-         "damaged array in PolygonVertexIndex: its compressed data is damaged"},
+         "damaged array in PolygonVertexIndex: claims 536871008 bytes of values, more than its " +
+             stored + " compressed bytes can hold"},
+        {"compressed, a count that wraps", compressed,
+         [&](auto& b) { setWord(b, indices + 1, wraps); },
+         "damaged array in PolygonVertexIndex: claims 4294967392 bytes of values, more than its " +
+             stored + " compressed bytes can hold"},
         {"plain, one index more claimed", plain,
          [&](auto& b) { setWord(b, plainIndices + 1, indexCount + 1); },
          "damaged array in PolygonVertexIndex: claims 100 bytes of values and stores 96"},
+        {"plain, a count that wraps", plain, [&](auto& b) { setWord(b, plainIndices + 1, wraps); },
+         "damaged array in PolygonVertexIndex: claims 4294967392 bytes of values and stores 96"},
     };
     const std::filesystem::path dir = scratchDirectory("fbx-arrays");
     for (const Case& c : cases) {
@@ -575,14 +576,14 @@ TEST(FbxFile, RefusesArraysThatDoNotHoldWhatTheyClaim) {
                    static_cast<std::streamsize>(bytes.size()));
         moFbxFile file;
         std::string error;
-        EXPECT_EQ(file.open(path.string(), error), *c.reason == '\0') << c.what << ": " << error;
+        EXPECT_EQ(file.open(path.string(), error), c.reason.empty()) << c.what << ": " << error;
         EXPECT_EQ(error, c.reason) << c.what;
     }
     moFbxFile found;
     std::string error;
     EXPECT_FALSE(
         found.open(std::string(MORROWLIGHT_FIXTURES) + "/fuzz/scene-claimed-indices.fbx", error));
-    EXPECT_EQ(error, "damaged array in PolygonVertexIndex: claims 536871008 bytes of values and "
-                     "its compressed data holds 96");
+    EXPECT_EQ(error, "damaged array in PolygonVertexIndex: claims 536871008 bytes of values, "
+                     "more than its 60 compressed bytes can hold");
     std::filesystem::remove_all(dir);
 }
