@@ -104,11 +104,16 @@ def huge_header(path, original):
             data[:len(first)] = first
         return bytes(data)
     if ext == ".fbx":
-        # A binary FBX whose first node claims 4 billion properties and a
-        # property list of 4 GB.
-        head = b"Kaydara FBX Binary  \x00\x1a\x00" + struct.pack("<I", 7400)
-        node = struct.pack("<III", 0xFFFFFFF0, 0xFFFFFFFF, 0xFFFFFFF0) + b"\x0dFBXHeaderExtension"
-        return head + node + original[len(head) + len(node):len(head) + len(node) + 4096]
+        # The scene whose first polygon index array claims 134 million
+        # values (stored bytes unchanged): a reader sizing its buffers from
+        # the count takes gigabytes.
+        data = bytearray(original)
+        name = b"PolygonVertexIndex"
+        at = data.find(name)
+        if at < 0 or data[at + len(name)] != ord("i"):
+            return None
+        data[at + len(name) + 1:at + len(name) + 5] = struct.pack("<I", 134217752)
+        return bytes(data)
     return None  # text: a huge sparse file instead
 
 
