@@ -13,6 +13,9 @@ TEST(FragmentGather, ReadsFragmentsWithTheirUniformsAndLines) {
                        "#fragment aVS\n"
                        "uniform mat4 worldMat;\n"
                        "uniform   vec4   colours [ 4 ] ; // four\n"
+                       "// brackets in comments and preprocessor lines: ( [ {\n"
+                       "/* ) ]\n } */\n"
+                       "#define ONE (1.0\n"
                        "void aVS(inout VSState s) { s.outPosition = vec4(s.position, 1.0); }\n"
                        "#endfragment\n"
                        "#fragment bPS\n"
@@ -47,6 +50,14 @@ TEST(FragmentGather, RejectsMalformedFilesWithFileAndLine) {
         {"#fragment a\nvoid a(inout PSState s) {}\n#fragment a\nvoid a(inout PSState s) {}\n",
          "x.fx:3: fragment a is declared twice"},
         {"#endfragment\n", "x.fx:1: #endfragment without #fragment"},
+        // Brackets close within their fragment: a file cut off inside a
+        // function is blamed on itself, not on the fragments linked after it.
+        {"#fragment a\n/* ( */\nvoid a(inout PSState s) {\n    s.x = f(1.0,\n",
+         "x.fx:4: fragment a: '(' is not closed before the fragment ends"},
+        {"#fragment a\nvoid a(inout PSState s) {}\n}\n#endfragment\n",
+         "x.fx:3: fragment a: '}' closes nothing opened in the fragment"},
+        {"#fragment a\nvoid a(inout PSState s) {\n    s.x = v[1);\n}\n",
+         "x.fx:3: fragment a: ')' does not close the '[' of line 3"},
     };
     for (const Case& c : cases) {
         moFragmentBuffer* buffer = nullptr;

@@ -304,13 +304,18 @@ TEST_F(ShaderFactoryTest, ReloadedFileRelinksItsShadersInPlaceAndABrokenOneKeeps
 }
 
 // Found by breaking each effect file in turn: garbage gave one line per
-// problem, and a fragment cut off in the middle of its function was blamed
-// on "(generated code)" without naming any file. The user gets one line
-// naming the file; the log has the whole report.
+// problem; a fragment cut off in the middle of its function was blamed on
+// "(generated code)" without naming any file, or, linked before others, on
+// the next fragment's file. The user gets one line naming the file; the log
+// has the whole report.
 TEST_F(ShaderFactoryTest, ABrokenFileGivesOneLineNamingIt) {
     std::ofstream("effects/moGarbage.fx") << "stray 1\nstray 2\nstray 3\n";
     std::ofstream("effects/moCut.fx") << "#fragment cutPS\nvoid cutPS(inout PSState s) {\n"
                                          "    s.outColor[0] = vec4(1.0);\n";
+    // Brackets closed, but the last declaration runs into the code after it.
+    std::ofstream("effects/moUnended.fx") << "#fragment unendedPS\n"
+                                             "void unendedPS(inout PSState s) {}\n"
+                                             "const float unendedPSGain = 1.0\n";
     EXPECT_EQ(factory.getFragment("anything", "moGarbage"), nullptr);
     ASSERT_EQ(framework.boxes.size(), 1u);
     EXPECT_EQ(framework.boxes[0].text.find('\n'), std::string::npos) << framework.boxes[0].text;
@@ -320,7 +325,14 @@ TEST_F(ShaderFactoryTest, ABrokenFileGivesOneLineNamingIt) {
         << framework.boxes[0].text;
 
     framework.boxes.clear();
-    const moFragmentHandle cut = factory.getFragment("cutPS", "moCut");
+    EXPECT_EQ(factory.getFragment("cutPS", "moCut"), nullptr);
+    ASSERT_EQ(framework.boxes.size(), 1u);
+    EXPECT_NE(framework.boxes[0].text.find("effects/moCut.fx:2: fragment cutPS: '{' is not closed"),
+              std::string::npos)
+        << framework.boxes[0].text;
+
+    framework.boxes.clear();
+    const moFragmentHandle cut = factory.getFragment("unendedPS", "moUnended");
     ASSERT_NE(cut, nullptr);
     moDeviceShader* shader = nullptr;
     moConstantTable* constants = nullptr;
@@ -328,6 +340,6 @@ TEST_F(ShaderFactoryTest, ABrokenFileGivesOneLineNamingIt) {
     EXPECT_EQ(shader, nullptr);
     ASSERT_EQ(framework.boxes.size(), 1u);
     EXPECT_EQ(framework.boxes[0].text.find('\n'), std::string::npos) << framework.boxes[0].text;
-    EXPECT_NE(framework.boxes[0].text.find("effects/moCut.fx"), std::string::npos)
+    EXPECT_NE(framework.boxes[0].text.find("effects/moUnended.fx"), std::string::npos)
         << framework.boxes[0].text;
 }

@@ -125,9 +125,75 @@ bool parseUniform(std::string_view line, UniformLine& u) {
     return in.atEnd() || in.word("//");
 }
 
-// Finishes a fragment: finds its stage from its function's parameter,
-// "void <name>(inout VSState <s>)" or "… PSState …".
+// Fragments of a list are compiled as one text, so a bracket a fragment
+// leaves open (a file cut off in the middle of a function) breaks the code of
+// the fragments after it, and the compiler blames them. Every '(', '[' and
+// '{' must close within its fragment; comments and preprocessor lines are
+// skipped. Answers the problem, or an empty string.
+std::string unbalancedBracket(const moFragment& fragment) {
+    const std::string_view code = fragment.code;
+    struct Open {
+        char bracket;
+        int line;
+    };
+    std::vector<Open> open;
+    int line = fragment.codeLine;
+    bool lineStart = true;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        const char c = code[i];
+        if (c == '\n') {
+            ++line;
+            lineStart = true;
+            continue;
+        }
+        if (lineStart && c == '#') {
+            i = std::min(code.find('\n', i), code.size()) - 1;
+            continue;
+        }
+        if (c != ' ' && c != '\t')
+            lineStart = false;
+        if (code.substr(i, 2) == "//") {
+            i = std::min(code.find('\n', i), code.size()) - 1;
+            continue;
+        }
+        if (code.substr(i, 2) == "/*") {
+            const std::size_t end = code.find("*/", i + 2);
+            const std::size_t stop = end == std::string_view::npos ? code.size() : end + 2;
+            line += static_cast<int>(std::count(code.begin() + static_cast<std::ptrdiff_t>(i),
+                                                code.begin() + static_cast<std::ptrdiff_t>(stop),
+                                                '\n'));
+            i = stop - 1;
+            continue;
+        }
+        if (c == '(' || c == '[' || c == '{') {
+            open.push_back({c, line});
+        } else if (c == ')' || c == ']' || c == '}') {
+            const char opener = c == ')' ? '(' : c == ']' ? '[' : '{';
+            if (open.empty())
+                return location(fragment.file, line) + ": fragment " + fragment.name + ": '" +
+                       std::string(1, c) + "' closes nothing opened in the fragment";
+            if (open.back().bracket != opener)
+                return location(fragment.file, line) + ": fragment " + fragment.name + ": '" +
+                       std::string(1, c) + "' does not close the '" +
+                       std::string(1, open.back().bracket) + "' of line " +
+                       std::to_string(open.back().line);
+            open.pop_back();
+        }
+    }
+    if (open.empty())
+        return {};
+    return location(fragment.file, open.back().line) + ": fragment " + fragment.name + ": '" +
+           std::string(1, open.back().bracket) +
+           "' is not closed before the fragment ends (is the file cut off?)";
+}
+
+// Finishes a fragment: checks its brackets and finds its stage from its
+// function's parameter, "void <name>(inout VSState <s>)" or "… PSState …".
 bool finishFragment(moFragment& fragment, std::string& errors) {
+    if (const std::string problem = unbalancedBracket(fragment); !problem.empty()) {
+        errors += problem + "\n";
+        return false;
+    }
     const std::string_view code = fragment.code;
     for (std::size_t at = code.find("void"); at != std::string_view::npos;
          at = code.find("void", at + 1)) {
