@@ -3,8 +3,12 @@
 #include <filesystem>
 #include <fstream>
 
-bool moCheckFileToRead(const std::string& path, std::uint64_t maxBytes, std::uint64_t& size,
-                       std::string& reason) {
+namespace {
+
+// It exists, is a regular file (not a folder, a device, a pipe) and holds at
+// most maxBytes; answers its size, or false with a reason.
+bool checkFileToRead(const std::string& path, std::uint64_t maxBytes, std::uint64_t& size,
+                     std::string& reason) {
     std::error_code error;
     const auto status = std::filesystem::status(path, error);
     if (error || !std::filesystem::exists(status)) {
@@ -28,10 +32,12 @@ bool moCheckFileToRead(const std::string& path, std::uint64_t maxBytes, std::uin
     return true;
 }
 
+} // namespace
+
 bool moReadWholeFile(const std::string& path, std::uint64_t maxBytes,
                      std::vector<unsigned char>& bytes, std::string& reason) {
     std::uint64_t size = 0;
-    if (!moCheckFileToRead(path, maxBytes, size, reason))
+    if (!checkFileToRead(path, maxBytes, size, reason))
         return false;
     std::ifstream file(path, std::ios::binary);
     if (!file) {

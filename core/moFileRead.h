@@ -4,12 +4,6 @@
 #include <string>
 #include <vector>
 
-// Checks that a file can be read whole before a reader takes it: it exists,
-// is a regular file (not a folder, a device, a pipe) and holds at most
-// maxBytes; answers its size, or false with a reason.
-bool moCheckFileToRead(const std::string& path, std::uint64_t maxBytes, std::uint64_t& size,
-                       std::string& reason);
-
 // Reads a whole file into memory. Refuses what is not a regular file (a
 // folder, a device, a pipe) and files larger than maxBytes, so that a bad
 // path can neither hang the reader nor exhaust memory; false with a reason.

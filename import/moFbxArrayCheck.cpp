@@ -8,6 +8,13 @@ namespace {
 constexpr char binaryMagic[] = "Kaydara FBX Binary  ";
 constexpr std::size_t headerBytes = 27; // magic, 0x1a 0x00, version
 
+std::uint64_t littleEndian(const unsigned char* bytes, std::size_t count) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        value |= std::uint64_t{bytes[i]} << (8 * i);
+    return value;
+}
+
 class Walker {
 public:
     Walker(const unsigned char* data, std::size_t size, bool wide)
@@ -31,13 +38,12 @@ public:
 private:
     enum class Scope { read, end, unreadable, damagedArray };
 
+    // The next 8 bytes (64-bit headers) or 4 as a record header word.
     bool word(std::size_t& cursor, std::size_t end, std::uint64_t& value) const {
         const std::size_t bytes = wide_ ? 8 : 4;
         if (cursor > end || end - cursor < bytes)
             return false;
-        value = 0;
-        for (std::size_t i = 0; i < bytes; ++i)
-            value |= std::uint64_t{data_[cursor + i]} << (8 * i);
+        value = littleEndian(data_ + cursor, bytes);
         cursor += bytes;
         return true;
     }
@@ -45,9 +51,7 @@ private:
     bool word32(std::size_t& cursor, std::size_t end, std::uint32_t& value) const {
         if (cursor > end || end - cursor < 4)
             return false;
-        value = 0;
-        for (std::size_t i = 0; i < 4; ++i)
-            value |= std::uint32_t{data_[cursor + i]} << (8 * i);
+        value = static_cast<std::uint32_t>(littleEndian(data_ + cursor, 4));
         cursor += 4;
         return true;
     }
@@ -184,8 +188,5 @@ private:
 bool moCheckFbxArrays(const unsigned char* data, std::size_t size, std::string& reason) {
     if (size < headerBytes || std::memcmp(data, binaryMagic, sizeof binaryMagic - 1) != 0)
         return true;
-    std::uint32_t version = 0;
-    for (std::size_t i = 0; i < 4; ++i)
-        version |= std::uint32_t{data[23 + i]} << (8 * i);
-    return Walker(data, size, version >= 7500).run(reason);
+    return Walker(data, size, littleEndian(data + 23, 4) >= 7500).run(reason);
 }

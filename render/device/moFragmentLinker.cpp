@@ -137,6 +137,10 @@ std::string unbalancedBracket(const moFragment& fragment) {
         int line;
     };
     std::vector<Open> open;
+    const auto problem = [&](int at, char bracket, const std::string& what) {
+        return location(fragment.file, at) + ": fragment " + fragment.name + ": '" +
+               std::string(1, bracket) + "' " + what;
+    };
     int line = fragment.codeLine;
     bool lineStart = true;
     for (std::size_t i = 0; i < code.size(); ++i) {
@@ -170,21 +174,18 @@ std::string unbalancedBracket(const moFragment& fragment) {
         } else if (c == ')' || c == ']' || c == '}') {
             const char opener = c == ')' ? '(' : c == ']' ? '[' : '{';
             if (open.empty())
-                return location(fragment.file, line) + ": fragment " + fragment.name + ": '" +
-                       std::string(1, c) + "' closes nothing opened in the fragment";
+                return problem(line, c, "closes nothing opened in the fragment");
             if (open.back().bracket != opener)
-                return location(fragment.file, line) + ": fragment " + fragment.name + ": '" +
-                       std::string(1, c) + "' does not close the '" +
-                       std::string(1, open.back().bracket) + "' of line " +
-                       std::to_string(open.back().line);
+                return problem(line, c,
+                               "does not close the '" + std::string(1, open.back().bracket) +
+                                   "' of line " + std::to_string(open.back().line));
             open.pop_back();
         }
     }
     if (open.empty())
         return {};
-    return location(fragment.file, open.back().line) + ": fragment " + fragment.name + ": '" +
-           std::string(1, open.back().bracket) +
-           "' is not closed before the fragment ends (is the file cut off?)";
+    return problem(open.back().line, open.back().bracket,
+                   "is not closed before the fragment ends (is the file cut off?)");
 }
 
 // Finishes a fragment: checks its brackets and finds its stage from its
