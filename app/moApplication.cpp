@@ -5,7 +5,9 @@
 #include "app/moConfig.h"
 #include "app/moDataDirectory.h"
 #include "app/moEffectWatcher.h"
+#include "app/moInterrupt.h"
 #include "app/moOptions.h"
+#include "app/moOutputPaths.h"
 #include "app/moRunReport.h"
 #include "audio/moAudioOutput.h"
 #include "audio/moFmodManager.h"
@@ -16,10 +18,12 @@
 #include "core/moFrameTimer.h"
 #include "core/moGlobals.h"
 #include "core/moManager.h"
+#include "core/moOutputFile.h"
 #include "core/moPeakMemory.h"
 #include "core/moRandom.h"
 #include "demo/moDemoParts.h"
 #include "demo/moDemoScene.h"
+#include "demo/moDemoTimeline.h"
 #include "import/moSetupStdFbxScene.h"
 #include "render/device/moDevice.h"
 #include "render/device/moGlObjects.h"
@@ -27,10 +31,12 @@
 #include "scene/moScene.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string>
 #include <thread>
@@ -43,11 +49,14 @@ constexpr const char* windowTitle = "Morrowlight - Schattenlauf";
 constexpr int largestWindowSide = 16384;
 // The fixed step of a catch-up to --start when the run has no fixed step.
 constexpr float catchUpStep = 1.0f / 60.0f;
-// The demo time at which the script closes the program.
-constexpr float demoEnd = 257.0f;
 
 // `text` is what config.xml says, when the value came from there.
 bool checkSide(const char* name, int value, const std::string& text) {
+    if (configNumberIsCutShort(text.c_str())) {
+        std::fprintf(stderr, "morrowlight: config.xml: %s \"%s\" is not a whole number\n", name,
+                     text.c_str());
+        return false;
+    }
     if (value >= 1 && value <= largestWindowSide)
         return true;
     if (!text.empty() && text.find_first_of("0123456789") == std::string::npos)
@@ -114,9 +123,19 @@ moApplication::~moApplication() {
 }
 
 int moApplication::run(int argc, const char* const* argv) {
+    try {
+        return runDemo(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Screen-sized buffers are the ones that grow with what a user asks for.
+        std::fprintf(stderr, "morrowlight: the size %dx%d does not fit in memory\n", screenWidth,
+                     screenHeight);
+        return exitNoDevice;
+    }
+}
+
+int moApplication::runDemo(int argc, const char* const* argv) {
     moOptions options;
     std::string error;
-    arguments_.assign(argv + 1, argv + argc);
     if (!parseOptions(argc, argv, options, error)) {
         std::fprintf(stderr, "morrowlight: %s\n", error.c_str());
         return exitUsage;
@@ -125,17 +144,23 @@ int moApplication::run(int argc, const char* const* argv) {
         std::fputs(optionsUsage(), stdout);
         return exitOk;
     }
+    moCatchInterrupts();
+    // The files the run writes are named from where it was started, also in
+    // a restart, which starts in the data folder.
+    arguments_ = withAbsolutePaths(std::vector<std::string>(argv + 1, argv + argc));
+    makeOptionPathsAbsolute(options);
+    if (!checkOutputsDistinct(options, error)) {
+        std::fprintf(stderr, "morrowlight: %s\n", error.c_str());
+        return exitUsage;
+    }
+    if (options.log || debugLogRequestedByEnvironment())
+        enableDebugLogToStderr();
     const std::optional<moDataDirectory> data = findDataDirectory(options.dataDir, error);
     if (!data.has_value()) {
         std::fprintf(stderr, "morrowlight: %s\n", error.c_str());
         return exitUsage;
     }
     if (data->found) {
-        // The files the run writes are named from where it was started.
-        for (std::string* path : {&options.screenshot, &options.traceEvents, &options.profile,
-                                  &options.benchmarkJson, &options.frameHashes})
-            if (!path->empty())
-                *path = std::filesystem::absolute(*path).string();
         std::error_code ec;
         std::filesystem::current_path(data->path, ec);
         if (ec) {
@@ -143,9 +168,20 @@ int moApplication::run(int argc, const char* const* argv) {
                          ec.message().c_str());
             return exitUsage;
         }
+    } else if (!std::filesystem::exists("config.xml")) {
+        debugLog("Error loading config.xml file!");
+        std::string places;
+        for (std::size_t i = 0; i < data->searched.size(); ++i)
+            places += (i == 0                           ? ""
+                       : i + 1 == data->searched.size() ? " and "
+                                                        : ", ") +
+                      data->searched[i].string();
+        std::fprintf(stderr,
+                     "morrowlight: no data folder found (looked in %s for config.xml, effects/ "
+                     "and media/); use --data DIR\n",
+                     places.c_str());
+        return exitConfigUnreadable;
     }
-    if (options.log || debugLogRequestedByEnvironment())
-        enableDebugLogToStderr();
 
     moConfig config;
     if (!readConfig("config.xml", config, &error)) {
@@ -164,50 +200,57 @@ int moApplication::run(int argc, const char* const* argv) {
     if (!checkSide("width", config.width, config.widthText) ||
         !checkSide("height", config.height, config.heightText))
         return exitUsage;
-    // A trace that cannot be written fails the run before anything opens.
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace(nullptr, &std::fclose);
-    if (!options.traceEvents.empty()) {
-        trace.reset(std::fopen(options.traceEvents.c_str(), "w"));
-        if (trace == nullptr) {
-            std::fprintf(stderr, "morrowlight: cannot write event trace %s: %s\n",
-                         options.traceEvents.c_str(), std::strerror(errno));
-            return exitCannotWrite;
-        }
+    if (configNumberIsCutShort(config.fullscreenText.c_str())) {
+        std::fprintf(stderr, "morrowlight: config.xml: fullscreen \"%s\" is not a whole number\n",
+                     config.fullscreenText.c_str());
+        return exitUsage;
     }
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> hashes(nullptr, &std::fclose);
+    screenWidth = config.width;
+    screenHeight = config.height;
+
+    // Every file the run writes is checked before anything opens, and each
+    // replaces a file of its name only when it is whole.
+    const auto cannotWrite = [](const char* what, const std::string& path, const std::string& why) {
+        std::fprintf(stderr, "morrowlight: cannot write %s %s: %s\n", what, path.c_str(),
+                     why.c_str());
+        return exitCannotWrite;
+    };
+    moOutputFile trace;
+    if (!options.traceEvents.empty() && !trace.open(options.traceEvents, error))
+        return cannotWrite("event trace", options.traceEvents, error);
+    moOutputFile hashes;
     if (!options.frameHashes.empty()) {
-        hashes.reset(std::fopen(options.frameHashes.c_str(), "w"));
-        if (hashes == nullptr) {
-            std::fprintf(stderr, "morrowlight: cannot write frame hashes %s: %s\n",
-                         options.frameHashes.c_str(), std::strerror(errno));
-            return exitCannotWrite;
-        }
-        std::fputs("# frame demo-time fnv1a64-of-rgba\n", hashes.get());
+        if (!hashes.open(options.frameHashes, error))
+            return cannotWrite("frame hashes", options.frameHashes, error);
+        std::fputs("# frame demo-time fnv1a64-of-rgba\n", hashes.file());
     }
     moRunReport report;
-    if (!options.profile.empty() && !report.openProfile(options.profile, error)) {
-        std::fprintf(stderr, "morrowlight: cannot write profile %s: %s\n", options.profile.c_str(),
-                     error.c_str());
-        return exitCannotWrite;
-    }
+    if (!options.profile.empty() && !report.openProfile(options.profile, error))
+        return cannotWrite("profile", options.profile, error);
     if (options.benchmark)
         report.collectParts();
-    // The benchmark's figures come at the end: a file that cannot be written
-    // fails the run before it starts.
-    if (!options.benchmarkJson.empty()) {
-        std::FILE* probe = std::fopen(options.benchmarkJson.c_str(), "w");
-        if (probe == nullptr) {
-            std::fprintf(stderr, "morrowlight: cannot write benchmark %s: %s\n",
-                         options.benchmarkJson.c_str(), std::strerror(errno));
-            return exitCannotWrite;
-        }
-        std::fclose(probe);
+    if (!options.benchmarkJson.empty() && !moOutputFile::probe(options.benchmarkJson, error))
+        return cannotWrite("benchmark", options.benchmarkJson, error);
+    const std::vector<float>& shotTimes = options.screenshotTimes;
+    if (!options.screenshot.empty()) {
+        std::vector<std::string> shots;
+        for (float t : shotTimes)
+            shots.push_back(screenshotPathAt(options.screenshot, t));
+        if (shotTimes.empty())
+            shots.push_back(options.screenshot);
+        for (const std::string& shot : shots)
+            if (!moOutputFile::probe(shot, error))
+                return cannotWrite("screenshot", shot, error);
     }
+    const float demoEnd = moDemoTimeline::endTime();
+    const float runEnd = options.end > 0.0f ? std::min(options.end, demoEnd) : demoEnd;
     moCapture capture;
+    long long captureFrames = 0; // the frames the capture holds when complete
     if (!options.capture.empty()) {
         if (!moCapture::ffmpegAvailable()) {
-            std::fprintf(stderr, "morrowlight: --capture needs ffmpeg, which is not installed "
-                                 "(Debian package ffmpeg; scripts/install-deps.sh installs it)\n");
+            std::fprintf(stderr, "morrowlight: --capture needs ffmpeg and ffprobe, which are not "
+                                 "installed (Debian package ffmpeg; scripts/install-deps.sh "
+                                 "installs it)\n");
             return exitUsage;
         }
         if (!capture.begin(options.capture, config.width, config.height, options.captureFps,
@@ -216,6 +259,9 @@ int moApplication::run(int argc, const char* const* argv) {
                          error.c_str());
             return exitCannotWrite;
         }
+        const double fps = options.captureFps;
+        captureFrames = std::llround(static_cast<double>(runEnd) * fps) -
+                        std::llround(static_cast<double>(options.start) * fps);
     }
     if (options.fixedFrameTime > 0.0f)
         setFixedFrameTime(options.fixedFrameTime);
@@ -248,8 +294,6 @@ int moApplication::run(int argc, const char* const* argv) {
         return exitNoDevice;
     }
     setFramework(this);
-    screenWidth = config.width;
-    screenHeight = config.height;
     auto setup = std::make_unique<moSetupStdFbxScene>();
     moAudioOutput::setSilent(options.headless);
     // A capture pulls the sound itself, exactly as much as each frame lasts.
@@ -265,12 +309,13 @@ int moApplication::run(int argc, const char* const* argv) {
         demo->setStartTime(options.at);
 
     long long frames = 0;
-    if (trace != nullptr) {
-        std::fputs("# demo-time frame event due-time\n", trace.get());
-        demo->setEventObserver([&frames, file = trace.get()](float demoTime, float due, int event) {
-            std::fprintf(file, "%.6f %lld %d %.6f\n", static_cast<double>(demoTime), frames + 1,
-                         event, static_cast<double>(due));
-        });
+    if (trace.isOpen()) {
+        std::fputs("# demo-time frame event due-time\n", trace.file());
+        demo->setEventObserver(
+            [&frames, file = trace.file()](float demoTime, float due, int event) {
+                std::fprintf(file, "%.6f %lld %d %.6f\n", static_cast<double>(demoTime), frames + 1,
+                             event, static_cast<double>(due));
+            });
     }
     moManager* manager = moManager::getInstance();
     manager->addCommand(setup.get(), false);
@@ -280,17 +325,24 @@ int moApplication::run(int argc, const char* const* argv) {
     std::unique_ptr<moCmdDevView> devView;
     if (options.profilePasses)
         moFrameProfile::enable([device = device_.get()] { device->finish(); });
-    moCaptureProgress progress(options.end > 0.0f ? options.end : 257.0f);
+    moCaptureProgress progress(options.start, runEnd);
     // Starting later (or jumping ahead): the demo runs its fixed steps up to
-    // the target without presenting and without sound, then plays on there.
+    // the target frame without presenting and without sound, then plays on
+    // there. Targets are counted in demo frames (frame 0 is the one at the
+    // demo's start time), so that a run from S shows the very frames a whole
+    // run shows from S on.
     moMixer* mixer = getFmodManager()->getEventSystem() != nullptr
                          ? &getFmodManager()->getEventSystem()->getMixer()
                          : nullptr;
     controls_.setMixer(mixer);
+    long long shownFrames = 0; // frames not caught up
+    bool endReached = false;   // the run reached --end (or the capture its last frame)
+    long long demoFrames = 0;  // frames since the demo started
     bool catchingUp = false;
-    float catchUpTarget = 0.0f;
+    long long catchUpTarget = 0; // the first demo frame shown again
     bool realTimeAfterCatchUp = false;
-    const auto beginCatchUp = [&](float target) {
+    // `seconds` ahead of the next demo frame.
+    const auto beginCatchUp = [&](double seconds) {
         if (!catchingUp) {
             realTimeAfterCatchUp = getFixedFrameTime() == 0.0f;
             if (realTimeAfterCatchUp)
@@ -299,16 +351,16 @@ int moApplication::run(int argc, const char* const* argv) {
                 mixer->setMuted(true);
         }
         catchingUp = true;
-        catchUpTarget = target;
+        catchUpTarget = demoFrames + std::llround(seconds / getFixedFrameTime());
     };
     if (options.start > 0.0f)
-        beginCatchUp(options.start);
+        beginCatchUp(std::max(0.0, static_cast<double>(options.start) - options.at));
     moTitleLine titleLine;
     moEffectWatcher effectWatcher;
-    while (!closeRequested_) {
+    while (!closeRequested_ && moInterruptSignal() == 0) {
         const auto frameStart = std::chrono::steady_clock::now();
         window_.pollEvents(*this);
-        if (closeRequested_)
+        if (closeRequested_ || moInterruptSignal() != 0)
             break;
         if (controls_.paused()) {
             // The picture stays; clock, music and simulations stand still.
@@ -318,7 +370,7 @@ int moApplication::run(int argc, const char* const* argv) {
         }
         if (const float jump = controls_.takeJump(); jump != 0.0f && demo->demoTime >= 0.0f) {
             if (jump > 0.0f) {
-                beginCatchUp(demo->demoTime + jump);
+                beginCatchUp(jump);
             } else {
                 // Back means from the start again: the same steps up to there.
                 restartAt_ = std::max(0.0f, demo->demoTime + jump);
@@ -329,6 +381,9 @@ int moApplication::run(int argc, const char* const* argv) {
             effectWatcher.poll();
         onFrameRender();
         ++frames;
+        const bool demoRunning = demo->demoTime >= 0.0f;
+        if (demoRunning)
+            ++demoFrames;
         // The set-up made the scene in the first frame; a development view
         // joins it from the next one.
         if (frames == 1 && !options.camera.empty() && setup->getScene() != nullptr) {
@@ -336,15 +391,15 @@ int moApplication::run(int argc, const char* const* argv) {
                                                      options.camera, options.at);
             setup->getScene()->addUpdateCommand(devView.get(), true);
         }
-        // The scene file is read in the second frame: from the third on, a
-        // camera the development view asks for must be there.
-        if (devView != nullptr && frames == 3 && !devView->cameraFound()) {
+        // The scene file is read in the second frame: from then on, a camera
+        // the development view asks for must be there.
+        if (devView != nullptr && frames == 2 && !devView->cameraFound()) {
             std::fprintf(stderr, "morrowlight: the scene has no camera \"%s\"\n",
                          options.camera.c_str());
             exitCode = exitUsage;
             break;
         }
-        if (catchingUp && demo->demoTime >= catchUpTarget) {
+        if (catchingUp && demoRunning && demoFrames > catchUpTarget) {
             catchingUp = false;
             if (realTimeAfterCatchUp)
                 setFixedFrameTime(0.0f);
@@ -354,32 +409,36 @@ int moApplication::run(int argc, const char* const* argv) {
             if (mixer != nullptr)
                 mixer->setMuted(false);
         }
-        bool last = options.frames > 0 && frames >= options.frames;
-        if (options.end > 0.0f && demo->demoTime >= options.end)
+        if (!catchingUp)
+            ++shownFrames;
+        bool last = options.frames > 0 && shownFrames >= options.frames;
+        if (options.capture.empty() && options.end > 0.0f && !catchingUp &&
+            demo->demoTime >= options.end) {
             last = true;
-        const std::vector<float>& shotTimes = options.screenshotTimes;
-        while (nextShot < shotTimes.size() && demo->demoTime >= shotTimes[nextShot]) {
+            endReached = true;
+        }
+        while (!catchingUp && nextShot < shotTimes.size() &&
+               demo->demoTime >= shotTimes[nextShot]) {
             if (!writeScreenshot(screenshotPathAt(options.screenshot, shotTimes[nextShot])))
                 exitCode = exitCannotWrite;
             ++nextShot;
         }
-        if (!shotTimes.empty()) {
-            if (nextShot == shotTimes.size() && options.frames == 0)
-                last = true;
-        } else if (last && !options.screenshot.empty() && !writeScreenshot(options.screenshot)) {
-            exitCode = exitCannotWrite;
-        }
-        if (hashes != nullptr && !catchingUp && frames % 30 == 1) {
+        if (!shotTimes.empty() && nextShot == shotTimes.size() && options.frames == 0)
+            last = true;
+        if (hashes.isOpen() && !catchingUp && frames % 30 == 1) {
             std::uint64_t hash = 0xcbf29ce484222325ull; // FNV-1a
             for (std::uint8_t byte : device_->readBackBuffer())
                 hash = (hash ^ byte) * 0x100000001b3ull;
-            std::fprintf(hashes.get(), "%lld %.4f %016llx\n", static_cast<long long>(frames),
+            std::fprintf(hashes.file(), "%lld %.4f %016llx\n", static_cast<long long>(frames),
                          static_cast<double>(demo->demoTime),
                          static_cast<unsigned long long>(hash));
         }
         if (exitCode == exitCannotWrite)
             last = true;
-        if (!options.capture.empty() && !catchingUp && exitCode == exitOk) {
+        // The capture holds the demo's frames from the start time on, as
+        // many as the time from there to the end fills at its rate.
+        if (!options.capture.empty() && !catchingUp && demoRunning && exitCode == exitOk &&
+            capture.frames() < captureFrames) {
             if (mixer == nullptr || !capture.addFrame(device_->readBackBuffer(), *mixer, error)) {
                 progress.done();
                 std::fprintf(stderr, "morrowlight: cannot capture to %s: %s\n",
@@ -390,31 +449,78 @@ int moApplication::run(int argc, const char* const* argv) {
             } else {
                 progress.update(demo->demoTime, capture.frames());
             }
+            if (capture.frames() >= captureFrames) {
+                last = true;
+                endReached = true;
+            }
         }
         if (!catchingUp)
             device_->Present();
         if (!options.headless)
             titleLine.update(window_, demo->demoTime, controls_.paused());
-        report.addFrame(demo->demoTime, std::chrono::duration<double, std::milli>(
-                                            std::chrono::steady_clock::now() - frameStart)
-                                            .count());
+        if (!catchingUp)
+            report.addFrame(demo->demoTime, std::chrono::duration<double, std::milli>(
+                                                std::chrono::steady_clock::now() - frameStart)
+                                                .count());
         if (last)
             break;
     }
+    const int interrupt = moInterruptSignal();
 
+    // The last frame is the one the run ends on, whatever ended it.
+    if (!options.screenshot.empty() && shotTimes.empty() && exitCode == exitOk && interrupt == 0) {
+        if (shownFrames > 0) {
+            if (!writeScreenshot(options.screenshot))
+                exitCode = exitCannotWrite;
+        } else {
+            std::fprintf(stderr,
+                         "morrowlight: no screenshot written to %s: the run ended "
+                         "before it showed a frame\n",
+                         options.screenshot.c_str());
+            exitCode = exitCannotWrite;
+        }
+    }
+    if (nextShot < shotTimes.size() && exitCode == exitOk && interrupt == 0) {
+        std::string missing;
+        for (std::size_t i = nextShot; i < shotTimes.size(); ++i) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%s%g s", i == nextShot ? "" : ", ",
+                          static_cast<double>(shotTimes[i]));
+            missing += text;
+        }
+        std::fprintf(stderr, "morrowlight: no screenshot taken at %s: the run ended at %.2f s\n",
+                     missing.c_str(), static_cast<double>(std::max(0.0f, demo->demoTime)));
+        exitCode = exitCannotWrite;
+    }
     if (!options.capture.empty()) {
         progress.done();
         if (exitCode != exitOk) {
             capture.abort();
+        } else if (capture.frames() == 0) {
+            capture.abort();
+            std::fprintf(stderr,
+                         "morrowlight: capture %s before its first frame: nothing "
+                         "written to %s\n",
+                         interrupt != 0 ? "interrupted" : "ended", options.capture.c_str());
+            if (interrupt == 0)
+                exitCode = exitCannotWrite;
         } else if (!capture.finish(error)) {
             std::fprintf(stderr, "morrowlight: cannot capture to %s: %s\n", options.capture.c_str(),
                          error.c_str());
             exitCode = exitCannotWrite;
+        } else if (interrupt != 0) {
+            std::fprintf(stderr,
+                         "morrowlight: capture interrupted at %.2f s: %lld frames kept in "
+                         "%s\n",
+                         static_cast<double>(demo->demoTime), capture.frames(),
+                         options.capture.c_str());
         }
     }
-    // At its end the demo starts over when asked to.
-    if (options.loop && !userClosed_ && demo->demoTime >= demoEnd && exitCode == exitOk)
-        restartAt_ = 0.0f;
+    // At its end (the demo's, or --end) the run starts over when asked to.
+    if (closeRequested_ && !userClosed_)
+        endReached = true;
+    if (options.loop && endReached && interrupt == 0 && exitCode == exitOk)
+        restartAt_ = options.start;
     controls_.setMixer(nullptr);
     debugLog("End of the run at " + std::to_string(demo->demoTime) + " s: OpenGL objects " +
              moGlObjects::summary() + ", peak memory " + std::to_string(moPeakMemoryKb() / 1024) +
@@ -423,31 +529,30 @@ int moApplication::run(int argc, const char* const* argv) {
     devView.reset();
     demo.reset();
     setup.reset();
-    if (trace != nullptr && (std::fflush(trace.get()) != 0 || std::ferror(trace.get()) != 0)) {
-        std::fprintf(stderr, "morrowlight: cannot write event trace %s: %s\n",
-                     options.traceEvents.c_str(), std::strerror(errno));
-        exitCode = exitCannotWrite;
+    // What the run recorded is kept when it played as asked or was stopped
+    // by the user; a failed run leaves the files it would have replaced.
+    const bool keep = exitCode == exitOk;
+    for (auto [file, what] : {std::pair{&trace, "event trace"}, {&hashes, "frame hashes"}}) {
+        if (!file->isOpen())
+            continue;
+        if (!keep)
+            file->discard();
+        else if (!file->commit(error))
+            exitCode = cannotWrite(what, file->path(), error);
     }
-    trace.reset();
-    if (hashes != nullptr && (std::fflush(hashes.get()) != 0 || std::ferror(hashes.get()) != 0)) {
-        std::fprintf(stderr, "morrowlight: cannot write frame hashes %s: %s\n",
-                     options.frameHashes.c_str(), std::strerror(errno));
-        exitCode = exitCannotWrite;
-    }
-    hashes.reset();
     moFrameProfile::disable();
-    if (!report.closeProfile(error)) {
-        std::fprintf(stderr, "morrowlight: cannot write profile %s: %s\n", options.profile.c_str(),
-                     error.c_str());
-        exitCode = exitCannotWrite;
-    }
-    if (options.benchmark && exitCode == exitOk) {
-        report.printTable(stdout);
-        if (!options.benchmarkJson.empty() && !report.writeJson(options.benchmarkJson, error)) {
-            std::fprintf(stderr, "morrowlight: cannot write benchmark %s: %s\n",
-                         options.benchmarkJson.c_str(), error.c_str());
-            exitCode = exitCannotWrite;
-        }
+    if (!keep)
+        report.discardProfile();
+    else if (!report.closeProfile(error))
+        exitCode = cannotWrite("profile", options.profile, error);
+    // An interrupted benchmark has measured only a part: it writes nothing.
+    if (options.benchmark && exitCode == exitOk && interrupt == 0) {
+        const bool jsonToStdout =
+            !options.benchmarkJson.empty() && isStandardOutput(options.benchmarkJson);
+        report.printTable(jsonToStdout ? stderr : stdout);
+        std::fflush(jsonToStdout ? stderr : stdout);
+        if (!options.benchmarkJson.empty() && !report.writeJson(options.benchmarkJson, error))
+            exitCode = cannotWrite("benchmark", options.benchmarkJson, error);
     }
     if (options.glDebug && moDevice::getGlErrorCount() > 0) {
         std::fprintf(stderr, "morrowlight: %lld OpenGL errors\n", moDevice::getGlErrorCount());
@@ -468,6 +573,8 @@ int moApplication::run(int argc, const char* const* argv) {
     }
     window_.close();
     moManager::destroyInstance();
+    if (interrupt != 0 && exitCode == exitOk)
+        exitCode = 128 + interrupt;
     return exitCode;
 }
 
@@ -483,9 +590,12 @@ bool moApplication::writeScreenshot(const std::string& path) {
     std::vector<std::uint8_t> pixels = device_->readBackBuffer();
     for (std::size_t i = 3; i < pixels.size(); i += 4)
         pixels[i] = 255;
-    if (moWritePng(path, device_->getBackBufferWidth(), device_->getBackBufferHeight(), pixels))
+    std::string reason;
+    if (moWritePng(path, device_->getBackBufferWidth(), device_->getBackBufferHeight(), pixels,
+                   &reason))
         return true;
-    std::fprintf(stderr, "morrowlight: cannot write screenshot %s\n", path.c_str());
+    std::fprintf(stderr, "morrowlight: cannot write screenshot %s: %s\n", path.c_str(),
+                 reason.c_str());
     return false;
 }
 

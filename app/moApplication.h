@@ -21,6 +21,8 @@ enum moExitCode : int {
     exitNoDevice = 3,          // no window, or no OpenGL 4.5 core context
     exitGlErrors = 4,          // a --gl-debug run had OpenGL errors or left GL objects
     exitCannotWrite = 5,       // a file the run was asked to write cannot be written
+    // 128 + N: stopped by signal N (SIGINT, SIGTERM, SIGHUP) after finishing
+    // what it writes.
 };
 
 // The program: reads the configuration, opens the window and the device, runs
@@ -32,6 +34,7 @@ public:
     moApplication(const moApplication&) = delete;
     moApplication& operator=(const moApplication&) = delete;
 
+    // Plays the demo as the options say; answers the process exit code.
     int run(int argc, const char* const* argv);
     // After run: the program's arguments for starting it again (a jump back,
     // or --loop at the demo's end), or nothing.
@@ -44,6 +47,7 @@ public:
     void showMessageBox(std::string_view text, std::string_view caption) override;
 
 private:
+    int runDemo(int argc, const char* const* argv);
     // Once per frame: clear, then the manager's update.
     void onFrameRender();
     // False (after a message) when the file cannot be written.

@@ -13,8 +13,8 @@ class moMixer;
 // left, at most twice a second.
 class moCaptureProgress {
 public:
-    // `endTime`: the demo time the run ends at.
-    explicit moCaptureProgress(float endTime) : end_(endTime) {}
+    // The demo times the capture starts and ends at.
+    moCaptureProgress(float startTime, float endTime) : start_(startTime), end_(endTime) {}
     void update(float demoTime, long long frames);
     void done();
 
@@ -23,6 +23,7 @@ private:
     Clock::time_point started_ = Clock::now();
     Clock::time_point shown_{};
     bool printed_ = false;
+    float start_;
     float end_;
 };
 
@@ -31,8 +32,12 @@ private:
 // beside the output), the mixer's sound for that frame goes to a temporary
 // WAV file, exactly 44100 / fps samples a frame on average (frame k gets
 // the samples from round(k * 44100 / fps) to round((k + 1) * 44100 / fps)).
-// At the end a second ffmpeg run puts the two into the output: AAC sound
-// for .mp4 and .mov, lossless FLAC for .mkv.
+// At the end a second ffmpeg run puts the two into a third temporary file
+// (AAC sound for .mp4 and .mov, lossless FLAC for .mkv), ffprobe checks that
+// it holds every frame and the sound, and only then is it renamed to the
+// output: a failed capture never touches a file the user already has.
+// ffmpeg runs in a process group of its own, so that Ctrl+C in a terminal
+// reaches only the program, which then finishes what it has.
 class moCapture {
 public:
     moCapture() = default;
@@ -40,14 +45,20 @@ public:
     moCapture(const moCapture&) = delete;
     moCapture& operator=(const moCapture&) = delete;
 
-    // Whether ffmpeg can be run (found on the PATH).
+    // Whether ffmpeg and ffprobe can be run (found on the PATH).
     static bool ffmpegAvailable();
-    // Starts the encoder; false, with the reason, when it cannot.
+    // Whether the file's name ends in a container the capture writes:
+    // .mp4, .mov or .mkv, in any case.
+    static bool knownContainer(const std::string& path);
+    // Starts the encoder; false, with the reason, when it cannot (the output
+    // is a folder or a device, or its folder cannot take new files).
     bool begin(const std::string& output, int width, int height, int fps, std::string& error);
     // One frame: its pixels (top row first, RGBA) and its share of the sound,
     // pulled from the mixer. False, with the reason, when writing fails.
     bool addFrame(const std::vector<std::uint8_t>& rgba, moMixer& mixer, std::string& error);
-    // Ends the encoder and writes the output; false, with the reason.
+    // Ends the encoder and writes the output; false, with the reason. When
+    // only the last step fails, the pictures and the sound stay in their
+    // temporary files and the reason names them.
     bool finish(std::string& error);
     // Stops everything and removes the temporary files (on failure).
     void abort();
@@ -58,12 +69,15 @@ public:
 
 private:
     bool writeAll(int fd, const void* data, std::size_t bytes, std::string& error);
-    bool waitEncoder(pid_t pid, const char* what, std::string& error);
+    // Waits for ffmpeg; false, with how it ended, when it did not succeed.
+    bool waitFfmpeg(pid_t pid, const char* what, std::string& error);
+    bool mux(std::string& error);
     void removeTemporaries();
 
     std::string output_;
     std::string videoPath_;
     std::string audioPath_;
+    std::string muxPath_;
     int fps_ = 60;
     pid_t encoder_ = -1;
     int pipe_ = -1;

@@ -36,6 +36,60 @@ int parseConfigInteger(const char* text) {
     return static_cast<int>(value);
 }
 
+bool configNumberIsCutShort(const char* text) {
+    if (text == nullptr)
+        return false;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    while (std::isspace(*p))
+        ++p;
+    if (*p == '+' || *p == '-')
+        ++p;
+    if (!std::isdigit(*p))
+        return false;
+    while (std::isdigit(*p))
+        ++p;
+    // "1e3", "1.5", "0x400": the digits read are not the number written.
+    // A unit after the digits ("800px") is read as the digits.
+    if (*p == '.' && std::isdigit(p[1]))
+        return true;
+    if ((*p == 'e' || *p == 'E') &&
+        (std::isdigit(p[1]) || ((p[1] == '+' || p[1] == '-') && std::isdigit(p[2]))))
+        return true;
+    return (*p == 'x' || *p == 'X') && std::isxdigit(p[1]);
+}
+
+namespace {
+
+// What a tinyxml2 parse error means, in words.
+const char* xmlProblem(tinyxml2::XMLError error) {
+    switch (error) {
+    case tinyxml2::XML_ERROR_EMPTY_DOCUMENT:
+        return "the file holds no element";
+    case tinyxml2::XML_ERROR_MISMATCHED_ELEMENT:
+        return "an element is closed by the end tag of another";
+    case tinyxml2::XML_ERROR_PARSING_ELEMENT:
+        return "an element is not closed, or its tag is broken";
+    case tinyxml2::XML_ERROR_PARSING_ATTRIBUTE:
+        return "an attribute is broken";
+    case tinyxml2::XML_ERROR_PARSING_TEXT:
+        return "text is broken (a stray '<' or '&'?)";
+    case tinyxml2::XML_ERROR_PARSING_CDATA:
+        return "a CDATA section is not closed";
+    case tinyxml2::XML_ERROR_PARSING_COMMENT:
+        return "a comment is not closed";
+    case tinyxml2::XML_ERROR_PARSING_DECLARATION:
+        return "the declaration is broken";
+    case tinyxml2::XML_ERROR_PARSING_UNKNOWN:
+        return "a '<!' tag is broken";
+    case tinyxml2::XML_ELEMENT_DEPTH_EXCEEDED:
+        return "elements are nested too deeply";
+    default:
+        return "it is not well-formed XML";
+    }
+}
+
+} // namespace
+
 bool readConfig(const char* path, moConfig& config, std::string* reason) {
     // A configuration is a few lines: a larger file is refused before it is
     // read, whatever its size.
@@ -48,11 +102,13 @@ bool readConfig(const char* path, moConfig& config, std::string* reason) {
         return false;
     }
     tinyxml2::XMLDocument document;
-    if (document.Parse(reinterpret_cast<const char*>(bytes.data()), bytes.size()) !=
-        tinyxml2::XML_SUCCESS) {
+    const tinyxml2::XMLError parsed =
+        document.Parse(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (parsed != tinyxml2::XML_SUCCESS) {
         if (reason != nullptr) {
-            const char* text = document.ErrorStr();
-            *reason = text != nullptr ? text : "cannot be read";
+            *reason = xmlProblem(parsed);
+            if (document.ErrorLineNum() > 0)
+                *reason = "line " + std::to_string(document.ErrorLineNum()) + ": " + *reason;
         }
         return false;
     }
@@ -66,14 +122,17 @@ bool readConfig(const char* path, moConfig& config, std::string* reason) {
             continue;
         const int value = parseConfigInteger(valueNode->Value());
         const char* name = element->Name();
+        const char* text = valueNode->Value() != nullptr ? valueNode->Value() : "";
         if (std::strcmp(name, "width") == 0) {
             config.width = value;
-            config.widthText = valueNode->Value() != nullptr ? valueNode->Value() : "";
+            config.widthText = text;
         } else if (std::strcmp(name, "height") == 0) {
             config.height = value;
-            config.heightText = valueNode->Value() != nullptr ? valueNode->Value() : "";
-        } else if (std::strcmp(name, "fullscreen") == 0)
+            config.heightText = text;
+        } else if (std::strcmp(name, "fullscreen") == 0) {
             config.fullscreen = value == 1;
+            config.fullscreenText = text;
+        }
     }
     return true;
 }

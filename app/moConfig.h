@@ -11,6 +11,7 @@ struct moConfig {
     // that a message can show what the file says.
     std::string widthText;
     std::string heightText;
+    std::string fullscreenText;
 };
 
 // Reads the configuration file: the document's first element is the root; its
@@ -23,3 +24,8 @@ bool readConfig(const char* path, moConfig& config, std::string* reason = nullpt
 // optional sign, digits up to the first non-digit, 0 without digits. Values
 // beyond the int range saturate.
 int parseConfigInteger(const char* text);
+
+// Whether a value's text is a number that the decimal conversion above would
+// cut short: digits followed by a decimal point, an exponent or a hex prefix
+// ("1e3", "1.5", "0x400"). A unit after the digits ("800px") is not.
+bool configNumberIsCutShort(const char* text);

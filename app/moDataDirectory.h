@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Where the program's data (config.xml, effects/, media/) is: the folder
 // given, else the working directory when it holds effects/ and media/, else
@@ -11,6 +12,8 @@
 struct moDataDirectory {
     std::filesystem::path path;
     bool found = false;
+    // Where the search looked, in order (when nothing was found).
+    std::vector<std::filesystem::path> searched;
 };
 
 // `given` empty: search. With a folder that lacks effects/ or media/, answers

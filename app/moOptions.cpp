@@ -1,5 +1,8 @@
 #include "app/moOptions.h"
 
+#include "app/moCapture.h"
+#include "demo/moDemoTimeline.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -21,13 +24,16 @@ bool parseCount(const char* text, long long& out) {
     return true;
 }
 
+// A frame step: at least 0.1 ms (a smaller one no longer advances the
+// 32-bit demo clock near the demo's end) and at most 10 s.
 bool parseSeconds(const char* text, float& out) {
     if (text == nullptr || *text == '\0')
         return false;
     char* end = nullptr;
     errno = 0;
     const double value = std::strtod(text, &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(value) || value <= 0.0 || value > 10.0)
+    if (errno != 0 || *end != '\0' || !std::isfinite(value) || value < minimumFrameTime ||
+        value > 10.0)
         return false;
     out = static_cast<float>(value);
     return true;
@@ -120,7 +126,7 @@ bool parseOptions(int argc, const char* const* argv, moOptions& options, std::st
             ++i;
         } else if (option == "--fixed-frame-time") {
             if (!parseSeconds(value, options.fixedFrameTime))
-                return needValue("seconds above 0 and at most 10");
+                return needValue("seconds from 0.0001 to 10");
             ++i;
         } else if (option == "--seed") {
             long long seed = 0;
@@ -200,9 +206,10 @@ bool parseOptions(int argc, const char* const* argv, moOptions& options, std::st
             char* end = nullptr;
             const float seconds = value != nullptr ? std::strtof(value, &end) : -1.0f;
             if (value == nullptr || end == value || *end != '\0' || !(seconds >= 0.0f) ||
-                seconds > 100000.0f)
-                return needValue("seconds, at least 0");
+                seconds > moDemoTimeline::endTime())
+                return needValue("seconds from 0 to the demo's end");
             options.at = seconds;
+            options.atGiven = true;
             ++i;
         } else if (option == "--size") {
             if (!parseSize(value, options.width, options.height))
@@ -213,8 +220,29 @@ bool parseOptions(int argc, const char* const* argv, moOptions& options, std::st
             return false;
         }
     }
+    const float demoEnd = moDemoTimeline::endTime();
+    if (options.start >= demoEnd) {
+        char text[120];
+        std::snprintf(text, sizeof text, "--start: the demo ends at %g s: start before that",
+                      static_cast<double>(demoEnd));
+        error = text;
+        return false;
+    }
     if (options.end > 0.0f && options.end <= options.start) {
         error = "--end: must come after --start";
+        return false;
+    }
+    if (options.atGiven && options.camera.empty()) {
+        error = "--at: needs --camera NAME (the development view it sets the time of)";
+        return false;
+    }
+    if (!options.capture.empty() && !moCapture::knownContainer(options.capture)) {
+        error = "--capture " + options.capture +
+                ": the file name must end in .mp4, .mov or .mkv (the containers it writes)";
+        return false;
+    }
+    if (!options.capture.empty() && options.fixedFrameTime > 0.0f) {
+        error = "--fixed-frame-time: not with --capture, whose step is 1/--capture-fps";
         return false;
     }
     if (!options.capture.empty()) {
@@ -240,6 +268,10 @@ bool parseOptions(int argc, const char* const* argv, moOptions& options, std::st
         error = "--profile-passes: needs --profile FILE to write to";
         return false;
     }
+    if (!options.screenshotTimes.empty() && options.screenshotTimes.front() < options.start) {
+        error = "--screenshot-at: a time before --start is never shown";
+        return false;
+    }
     if (!options.screenshotTimes.empty() && options.screenshot.empty()) {
         error = "--screenshot-at: needs --screenshot FILE to name the pictures";
         return false;
@@ -254,13 +286,15 @@ const char* optionsUsage() {
            "  --headless             render without a visible window (no display needed)\n"
            "  --frames N             stop after N frames and exit 0 (the demo ends by itself\n"
            "                         at 257 s)\n"
-           "  --fixed-frame-time S   every frame advances time by S seconds (deterministic runs)\n"
+           "  --fixed-frame-time S   every frame advances time by S seconds, 0.0001..10\n"
+           "                         (deterministic runs)\n"
            "  --size WxH             window and back-buffer size, overrides config.xml\n"
            "  --windowed             windowed, overrides config.xml\n"
            "  --fullscreen           full screen, overrides config.xml\n"
            "  --seed N               seed the random generator with N instead of the clock\n"
            "                         (with --fixed-frame-time, runs repeat exactly)\n"
-           "  --screenshot FILE      write the last frame to FILE as PNG\n"
+           "  --screenshot FILE      write the last frame (the one the run ends on) to FILE\n"
+           "                         as PNG\n"
            "  --screenshot-at T,...  with --screenshot: write the first frame whose demo\n"
            "                         clock reaches each time T (seconds, increasing) to\n"
            "                         FILE's name + \"-TTTT.TTT.png\"; the run ends after the\n"
@@ -273,9 +307,11 @@ const char* optionsUsage() {
            "                         frame's wall time in ms (for benchmarks)\n"
            "  --profile-passes       with --profile: add the time of every pass and command,\n"
            "                         waiting for each to be drawn (slows the frame down)\n"
-           "  --capture FILE         record the demo to FILE (.mp4: H.264 and AAC, .mkv:\n"
-           "                         H.264 and lossless FLAC) with its music, headless at\n"
-           "                         a fixed step, as fast as the machine can; needs ffmpeg\n"
+           "  --capture FILE         record the demo to FILE (.mp4 or .mov: H.264 and AAC,\n"
+           "                         .mkv: H.264 and lossless FLAC) with its music, headless\n"
+           "                         at a step of 1/--capture-fps, as fast as the machine\n"
+           "                         can; from --start (or 0) to --end (or the demo's end);\n"
+           "                         needs ffmpeg\n"
            "  --capture-fps N        frames a second of the capture (default 60)\n"
            "  --watch-effects        when an effect file changes, link its shaders again\n"
            "                         (a broken file says where and keeps the last good ones)\n"
@@ -293,8 +329,8 @@ const char* optionsUsage() {
            "                         per scene part\n"
            "  --benchmark-json FILE  --benchmark, and write its figures to FILE as JSON\n"
            "  --camera NAME          development: look through the camera NAME of the scene\n"
-           "  --at S                 development: start the demo's script at S seconds and\n"
-           "                         hold every animation there\n"
+           "  --at S                 with --camera: start the demo's script at S seconds\n"
+           "                         and hold every animation there\n"
            "  --music                start the music at once (to listen to it)\n"
            "  --log                  print the engine's diagnostics to stderr\n"
            "                         (or set MORROWLIGHT_LOG=1)\n"
@@ -306,6 +342,7 @@ const char* optionsUsage() {
            "jumps 10 s ahead, Left 10 s back (the demo starts again and runs up to there),\n"
            "Space logs the demo time. The window title shows time, part and frame rate.\n"
            "Exit codes: 0 done, 255 config.xml unreadable, 2 bad option or size,\n"
-           "            3 no window or OpenGL 4.5 device, 4 OpenGL errors (--gl-debug),\n"
-           "            5 a file the run was asked to write cannot be written.\n";
+           "            3 no window or OpenGL 4.5 device, or the size does not fit in memory,\n"
+           "            4 OpenGL errors (--gl-debug), 5 a file the run was asked to write\n"
+           "            cannot be written, 128 + N stopped by signal N (130 Ctrl+C, 143 TERM).\n";
 }

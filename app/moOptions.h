@@ -39,6 +39,7 @@ struct moOptions {
     std::string benchmarkJson;
     std::string camera; // development: look through this camera ...
     float at = 0.0f;    // ... with the animations held at this time
+    bool atGiven = false;
     // A debug GL context whose errors are counted and fail the run; debug
     // builds always ask for it.
 #ifdef NDEBUG
@@ -47,6 +48,10 @@ struct moOptions {
     bool glDebug = true;
 #endif
 };
+
+// The smallest --fixed-frame-time: the 32-bit demo clock still advances at
+// the demo's end.
+constexpr double minimumFrameTime = 1.0e-4;
 
 // Parses argv[1..]. On failure answers false with one line in `error` that
 // names the option and the reason.

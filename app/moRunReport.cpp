@@ -37,27 +37,24 @@ std::string quoted(const std::string& s) {
 
 } // namespace
 
-moRunReport::moRunReport() : profile_(nullptr, &std::fclose), parts_(demoParts().size()) {}
+moRunReport::moRunReport() : parts_(demoParts().size()) {}
 
 moRunReport::~moRunReport() = default;
 
 bool moRunReport::openProfile(const std::string& path, std::string& error) {
-    profile_.reset(std::fopen(path.c_str(), "w"));
-    if (profile_ == nullptr) {
-        error = std::strerror(errno);
+    if (!profile_.open(path, error))
         return false;
-    }
-    std::fputs("# demo-time\tframe-ms\t[section=ms ...] (tab-separated)\n", profile_.get());
+    std::fputs("# demo-time\tframe-ms\t[section=ms ...] (tab-separated)\n", profile_.file());
     return true;
 }
 
 void moRunReport::addFrame(float demoTime, double milliseconds) {
     const std::vector<moFrameProfile::Section> sections = moFrameProfile::takeFrame();
-    if (profile_ != nullptr) {
-        std::fprintf(profile_.get(), "%.4f\t%.3f", static_cast<double>(demoTime), milliseconds);
+    if (std::FILE* f = profile_.file()) {
+        std::fprintf(f, "%.4f\t%.3f", static_cast<double>(demoTime), milliseconds);
         for (const moFrameProfile::Section& s : sections)
-            std::fprintf(profile_.get(), "\t%s=%.3f", s.label.c_str(), s.milliseconds);
-        std::fputc('\n', profile_.get());
+            std::fprintf(f, "\t%s=%.3f", s.label.c_str(), s.milliseconds);
+        std::fputc('\n', f);
     }
     const int part = demoPartAt(demoTime);
     if (!collecting_ || part < 0)
@@ -70,13 +67,13 @@ void moRunReport::addFrame(float demoTime, double milliseconds) {
 }
 
 bool moRunReport::closeProfile(std::string& error) {
-    if (profile_ == nullptr)
+    if (!profile_.isOpen())
         return true;
-    const bool ok = std::fflush(profile_.get()) == 0 && std::ferror(profile_.get()) == 0;
-    if (!ok)
-        error = std::strerror(errno);
-    profile_.reset();
-    return ok;
+    return profile_.commit(error);
+}
+
+void moRunReport::discardProfile() {
+    profile_.discard();
 }
 
 const char* moRunReport::kindOf(const std::string& label) {
@@ -135,13 +132,10 @@ void moRunReport::printTable(std::FILE* out) const {
 }
 
 bool moRunReport::writeJson(const std::string& path, std::string& error) const {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "w"),
-                                                         &std::fclose);
-    if (file == nullptr) {
-        error = std::strerror(errno);
+    moOutputFile file;
+    if (!file.open(path, error))
         return false;
-    }
-    std::FILE* f = file.get();
+    std::FILE* f = file.file();
     const auto part = [f](const char* name, float start, float end, const Part& p) {
         const double n = std::max<double>(1.0, static_cast<double>(p.frames.size()));
         std::fprintf(f, "    {\"name\": %s, \"start\": %g, \"end\": %g, \"frames\": %zu",
@@ -173,9 +167,5 @@ bool moRunReport::writeJson(const std::string& path, std::string& error) const {
     }
     part("whole demo", parts.front().start, parts.back().end, whole_);
     std::fputs("\n  ]\n}\n", f);
-    if (std::fflush(f) != 0 || std::ferror(f) != 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    return true;
+    return file.commit(error);
 }

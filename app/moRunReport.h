@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/moFrameProfile.h"
+#include "core/moOutputFile.h"
 
 #include <cstdio>
 #include <map>
@@ -19,14 +20,18 @@ public:
     moRunReport& operator=(const moRunReport&) = delete;
 
     // False, with the reason, when the file cannot be opened for writing.
+    // The profile replaces a file of that name only when it is closed whole.
     bool openProfile(const std::string& path, std::string& error);
     void collectParts() { collecting_ = true; }
     // One frame: its demo time, wall time and the profiler's sections.
     void addFrame(float demoTime, double milliseconds);
     // Flushes and closes the profile; false, with the reason, on a write error.
     bool closeProfile(std::string& error);
+    // Drops the profile; a file of its name stays as it was.
+    void discardProfile();
 
     void printTable(std::FILE* out) const;
+    // Written whole to a temporary file and renamed over `path`.
     bool writeJson(const std::string& path, std::string& error) const;
 
     // The kind of work a section's label stands for: "passes", "physics",
@@ -38,7 +43,7 @@ private:
         std::vector<double> frames;
         std::map<std::string, double> sections; // label -> total ms
     };
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> profile_;
+    moOutputFile profile_;
     bool collecting_ = false;
     std::vector<Part> parts_;
     Part whole_;

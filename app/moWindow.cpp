@@ -15,6 +15,9 @@ bool moWindow::open(const moWindowSettings& settings, std::string& error) {
     // names (a plain hint would give way to it). A window whose video system
     // cannot start (no display for the driver asked for) goes offscreen too,
     // and the application says so.
+    // The program handles SIGINT and SIGTERM itself (an interrupted capture
+    // keeps what it has): SDL must not turn them into a plain quit.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     const auto startOffscreen = [] {
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
         const int started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);

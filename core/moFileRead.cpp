@@ -1,54 +1,55 @@
 #include "core/moFileRead.h"
 
-#include <filesystem>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-namespace {
+#include <cerrno>
+#include <cstring>
 
-// It exists, is a regular file (not a folder, a device, a pipe) and holds at
-// most maxBytes; answers its size, or false with a reason.
-bool checkFileToRead(const std::string& path, std::uint64_t maxBytes, std::uint64_t& size,
-                     std::string& reason) {
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (error || !std::filesystem::exists(status)) {
-        reason = "cannot open the file";
+bool moReadWholeFile(const std::string& path, std::uint64_t maxBytes,
+                     std::vector<unsigned char>& bytes, std::string& reason) {
+    // Opened without blocking, so that a pipe in the file's place cannot
+    // hold the reader; then only a regular file of at most maxBytes is read.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        reason = std::string("cannot open the file: ") + std::strerror(errno);
         return false;
     }
-    if (!std::filesystem::is_regular_file(status)) {
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        reason = std::string("cannot read its size: ") + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
         reason = "not a regular file";
         return false;
     }
-    size = std::filesystem::file_size(path, error);
-    if (error) {
-        reason = "cannot read its size";
-        return false;
-    }
+    const auto size = static_cast<std::uint64_t>(st.st_size);
     if (size > maxBytes) {
         reason = "too large (" + std::to_string(size) + " bytes, at most " +
                  std::to_string(maxBytes) + ")";
         return false;
     }
-    return true;
-}
-
-} // namespace
-
-bool moReadWholeFile(const std::string& path, std::uint64_t maxBytes,
-                     std::vector<unsigned char>& bytes, std::string& reason) {
-    std::uint64_t size = 0;
-    if (!checkFileToRead(path, maxBytes, size, reason))
-        return false;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        reason = "cannot open the file";
-        return false;
-    }
     bytes.resize(static_cast<std::size_t>(size));
-    file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
-    if (static_cast<std::uint64_t>(file.gcount()) != size) {
-        reason = "cannot read it whole";
-        return false;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            reason = std::string("cannot read it: ") + std::strerror(errno);
+            return false;
+        }
+        if (n == 0) {
+            reason = "cannot read it whole";
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
     }
     return true;
 }

@@ -1,28 +1,55 @@
 #include "demo/moDemoParts.h"
 
+#include "demo/moDemoTimeline.h"
+
+#include <array>
+#include <cstdint>
+
 namespace {
 
-constexpr moDemoPart parts[] = {
-    {0.0f, 52.0f, "floor, swarm and title"},
-    {52.0f, 89.7f, "sphere grid"},
-    {89.7f, 112.0f, "volume head"},
-    {112.0f, 139.52f, "octopi"},
-    {139.52f, 163.0f, "octopi released, tunnel"},
-    {163.0f, 183.0f, "ink floor"},
-    {183.0f, 214.0f, "cube shell"},
-    {214.0f, 239.0f, "end stage, trails"},
-    {239.0f, 257.0f, "ink end screen"},
+// Each part begins with the script's first entry of the event that switches
+// to it, and lasts until the next part begins; the last one until the
+// script's last entry closes the demo.
+struct PartStart {
+    const char* name;
+    std::int32_t event;
 };
+
+constexpr PartStart starts[] = {
+    {"floor, swarm and title", 10},  // the parallax scene shown
+    {"sphere grid", 11},             // the parallax scene hidden
+    {"volume head", 16},             // the volume scene shown
+    {"octopi", 32},                  // "Kamera4"
+    {"octopi released, tunnel", 20}, // the tunnel scene shown
+    {"ink floor", 22},               // the flow scene shown
+    {"cube shell", 24},              // the cube scene shown
+    {"end stage, trails", 26},       // the end scene shown
+    {"ink end screen", 64},          // the end effect started
+};
+
+std::array<moDemoPart, std::size(starts)> makeParts() {
+    std::array<moDemoPart, std::size(starts)> parts{};
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        parts[i].name = starts[i].name;
+        parts[i].start = moDemoTimeline::firstTimeOf(starts[i].event);
+        parts[i].end = i + 1 < parts.size() ? moDemoTimeline::firstTimeOf(starts[i + 1].event)
+                                            : moDemoTimeline::endTime();
+    }
+    return parts;
+}
 
 } // namespace
 
 std::span<const moDemoPart> demoParts() {
+    static const std::array<moDemoPart, std::size(starts)> parts = makeParts();
     return parts;
 }
 
 int demoPartAt(float demoTime) {
-    for (int i = 0; i < static_cast<int>(std::size(parts)); ++i)
-        if (demoTime >= parts[i].start && demoTime < parts[i].end)
+    const std::span<const moDemoPart> parts = demoParts();
+    for (int i = 0; i < static_cast<int>(parts.size()); ++i)
+        if (demoTime >= parts[static_cast<std::size_t>(i)].start &&
+            demoTime < parts[static_cast<std::size_t>(i)].end)
             return i;
     return -1;
 }

@@ -1,6 +1,8 @@
 #include "demo/moDemoTimeline.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <iterator>
 
 namespace {
 
@@ -86,4 +88,20 @@ moDemoTimeline::moDemoTimeline() {
         for (const std::int32_t event : row.events)
             entries_.push_back({row.time, event});
     }
+}
+
+float moDemoTimeline::endTime() {
+    return std::end(script)[-1].time;
+}
+
+float moDemoTimeline::firstTimeOf(std::int32_t event) {
+    // An entry behind a later one fires with it.
+    float due = 0.0f;
+    for (const Row& row : script) {
+        due = std::max(due, row.time);
+        for (const std::int32_t e : row.events)
+            if (e == event)
+                return due;
+    }
+    return -1.0f;
 }

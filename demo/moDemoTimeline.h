@@ -31,6 +31,12 @@ public:
         }
     }
 
+    // The time of the script's last entry: the demo closes then.
+    static float endTime();
+    // The demo time at which `event` first fires (an entry that stands behind
+    // a later one fires with it); -1 when no entry fires it.
+    static float firstTimeOf(std::int32_t event);
+
     bool empty() const { return entries_.empty(); }
     std::size_t size() const { return entries_.size(); }
     const std::deque<moTimelineEntry>& entries() const { return entries_; }

@@ -17,7 +17,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -265,82 +267,214 @@ std::string commandOutput(const std::string& command) {
     return out;
 }
 
-TEST_F(ProgramTest, CaptureHoldsEveryFrameAndExactlyTheMixersSound) {
-    if (commandOutput("command -v ffprobe").empty())
-        GTEST_SKIP() << "ffmpeg is not installed (scripts/install-deps.sh installs it)";
-    dataDirectory();
-    const Outcome o =
-        run(dir_, {"--capture", "demo.mkv", "--capture-fps", "30", "--end", "1.5", "--seed", "1",
-                   "--size", "96x54", "--trace-events", "trace.txt", "--profile", "frames.txt"});
-    ASSERT_EQ(o.exitCode, 0) << o.err;
-    const std::string file = (dir_ / "demo.mkv").string();
-    // Frames: the loading frames and every frame up to 1.5 s of demo time.
-    const long long frames = std::stoll(
+// The 16-bit stereo samples of a video file's sound.
+std::vector<std::int16_t> soundOf(const fs::path& file) {
+    const std::string pcm = commandOutput("ffmpeg -v error -i '" + file.string() +
+                                          "' -map 0:a -f s16le -acodec pcm_s16le -");
+    std::vector<std::int16_t> samples(pcm.size() / 2);
+    std::memcpy(samples.data(), pcm.data(), samples.size() * 2);
+    return samples;
+}
+
+long long videoFrames(const fs::path& file) {
+    const std::string n =
         commandOutput("ffprobe -v error -select_streams v:0 -count_packets -show_entries "
                       "stream=nb_read_packets -of csv=p=0 '" +
-                      file + "'"));
-    std::ifstream trace(dir_ / "trace.txt");
-    std::string line;
-    long long musicFrame = 0;
-    while (std::getline(trace, line)) {
-        std::istringstream fields(line);
-        double time = 0;
-        long long frame = 0;
-        int event = -1;
-        if (line[0] != '#' && (fields >> time >> frame >> event) && event == 0)
-            musicFrame = frame;
-    }
-    ASSERT_GT(musicFrame, 0);
-    // Every frame the run played (a line each in its profile) is in the video.
-    std::ifstream profile(dir_ / "frames.txt");
-    long long played = -1; // the header line
-    while (std::getline(profile, line))
-        ++played;
-    EXPECT_EQ(frames, played);
-    EXPECT_GE(played, musicFrame - 1 + 46); // demo times 0, 1/30, ..., 1.5
-    // Sound: 1470 samples a frame, lossless, the music from the frame that
-    // started it.
-    const std::string pcm =
-        commandOutput("ffmpeg -v error -i '" + file + "' -map 0:a -f s16le -acodec pcm_s16le -");
-    ASSERT_EQ(pcm.size(), static_cast<std::size_t>(frames) * 1470 * 4);
+                      file.string() + "' 2>/dev/null");
+    return n.empty() ? -1 : std::stoll(n);
+}
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool haveFfmpeg() {
+    return !commandOutput("command -v ffprobe").empty();
+}
+
+TEST_F(ProgramTest, CaptureHoldsTheFramesFromStartToEndAndExactlyTheMixersSound) {
+    if (!haveFfmpeg())
+        GTEST_SKIP() << "ffmpeg is not installed (scripts/install-deps.sh installs it)";
+    dataDirectory();
+    // A whole capture up to 1.5 s and a segment from 1 s to 1.5 s, side by side.
+    const pid_t whole = start(dir_, {"--capture", "demo.mkv", "--capture-fps", "30", "--end", "1.5",
+                                     "--seed", "1", "--size", "96x54"});
+    const fs::path later = dataDirectory("later");
+    const Outcome segment = run(later, {"--capture", "part.MKV", "--capture-fps", "30", "--start",
+                                        "1", "--end", "1.5", "--seed", "1", "--size", "96x54"});
+    const Outcome o = finish(dir_, whole);
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    ASSERT_EQ(segment.exitCode, 0) << segment.err;
+    // Frames: demo times 0, 1/30, ..., 1.5 - 1/30, none from the loading screen.
+    EXPECT_EQ(videoFrames(dir_ / "demo.mkv"), 45);
+    EXPECT_EQ(videoFrames(later / "part.MKV"), 15);
+    // Sound: 1470 samples a frame, lossless, the music from its first sample.
+    const std::vector<std::int16_t> got = soundOf(dir_ / "demo.mkv");
+    ASSERT_EQ(got.size(), 45u * 1470 * 2);
     std::string reason;
     auto music =
         moAudioClip::loadOgg(std::string(MORROWLIGHT_SOURCE_DIR) + "/media/fmod/music.ogg", reason);
     ASSERT_NE(music, nullptr) << reason;
     moMixer mixer;
     mixer.play(music);
-    const std::size_t from = static_cast<std::size_t>(musicFrame - 1) * 1470;
-    const std::size_t count = pcm.size() / 4 - from;
-    std::vector<float> expected(count * 2);
-    mixer.mix(expected.data(), count);
-    const auto* got = reinterpret_cast<const std::int16_t*>(pcm.data());
-    for (std::size_t i = 0; i < from * 2; ++i)
-        ASSERT_EQ(got[i], 0) << "sound before the music, sample " << i;
-    for (std::size_t i = 0; i < count * 2; ++i) {
+    std::vector<float> expected(got.size());
+    mixer.mix(expected.data(), got.size() / 2);
+    for (std::size_t i = 0; i < got.size(); ++i) {
         const float v = std::clamp(expected[i], -1.0f, 32767.0f / 32768.0f);
-        ASSERT_EQ(got[from * 2 + i], static_cast<std::int16_t>(std::lround(v * 32768.0f)))
-            << "sample " << i;
+        ASSERT_EQ(got[i], static_cast<std::int16_t>(std::lround(v * 32768.0f))) << "sample " << i;
     }
+    // The segment's sound is the whole capture's from its first frame on.
+    const std::vector<std::int16_t> part = soundOf(later / "part.MKV");
+    ASSERT_EQ(part.size(), 15u * 1470 * 2);
+    EXPECT_TRUE(std::equal(part.begin(), part.end(), got.begin() + 30 * 1470 * 2));
+    // Nothing is left beside the output.
+    for (const fs::path& dir : {dir_, later})
+        for (const auto& entry : fs::directory_iterator(dir))
+            EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+}
 
-    // Without ffmpeg: one line that says so, exit 2. With an ffmpeg that
-    // stops at once (killed, a full disk): a message and exit 5, no hang.
+TEST_F(ProgramTest, CaptureTargetsThatCannotWorkAreRefusedBeforeTheFirstFrame) {
+    if (!haveFfmpeg())
+        GTEST_SKIP() << "ffmpeg is not installed (scripts/install-deps.sh installs it)";
+    dataDirectory();
+    std::ofstream(dir_ / "p.webm") << "the user's video";
+    fs::create_directory(dir_ / "a.mp4");
+    fs::create_symlink("/dev/null", dir_ / "null.mp4");
+    struct Case {
+        std::string target;
+        int exitCode;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"p.webm", 2, ".mp4, .mov or .mkv"},
+        {"x.xyz", 2, ".mp4, .mov or .mkv"},
+        {"noextension", 2, ".mp4, .mov or .mkv"},
+        {"/dev/full", 2, ".mp4, .mov or .mkv"},
+        {"a.mp4", 5, "is a folder"},
+        {"null.mp4", 5, "no regular file"},
+        {"no/such/dir/demo.mp4", 5, "no/such/dir"},
+    };
+    for (const Case& c : cases) {
+        // Short, should a case fail to be refused.
+        const Outcome o = run(dir_, {"--capture", c.target, "--size", "64x36", "--end", "0.1"});
+        EXPECT_EQ(o.exitCode, c.exitCode) << c.target << ": " << o.err;
+        EXPECT_NE(o.err.find(c.says), std::string::npos) << c.target << ": " << o.err;
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+        EXPECT_EQ(o.err.find("demo "), std::string::npos) << "a frame was rendered: " << o.err;
+    }
+    EXPECT_EQ(slurp(dir_ / "p.webm"), "the user's video");
+    // Options that contradict a capture.
+    const Outcome step = run(dir_, {"--capture", "s.mp4", "--fixed-frame-time", "0.1"});
+    EXPECT_EQ(step.exitCode, 2) << step.err;
+    EXPECT_NE(step.err.find("--fixed-frame-time"), std::string::npos) << step.err;
+    // A name that starts with '-' is a file, not an option of ffmpeg's.
+    const Outcome dash = run(
+        dir_, {"--capture", "-dash.mp4", "--end", "0.1", "--capture-fps", "30", "--size", "64x36"});
+    EXPECT_EQ(dash.exitCode, 0) << dash.err;
+    EXPECT_EQ(videoFrames(dir_ / "-dash.mp4"), 3);
+}
+
+TEST_F(ProgramTest, AFailedCaptureKeepsTheUsersFileAndSaysWhatHappened) {
+    if (!haveFfmpeg())
+        GTEST_SKIP() << "ffmpeg is not installed (scripts/install-deps.sh installs it)";
+    dataDirectory();
     const fs::path bin = dir_ / "bin";
     fs::create_directory(bin);
-    const Outcome none = run(dir_, {"--capture", "none.mp4", "--frames", "3"}, false, bin.string());
+    const std::string withBin = bin.string() + ":/usr/bin:/bin";
+    const auto fakeFfmpeg = [&](const std::string& script) {
+        std::ofstream(bin / "ffmpeg") << "#!/bin/sh\n" << script;
+        fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
+    };
+    std::ofstream(dir_ / "out.mp4") << "the user's video";
+    const std::vector<std::string> args = {"--capture",     "out.mp4", "--end",  "0.2",
+                                           "--capture-fps", "30",      "--size", "64x36"};
+
+    // Without ffmpeg: one line that says so, exit 2.
+    const Outcome none = run(dir_, args, false, bin.string());
     EXPECT_EQ(none.exitCode, 2) << none.err;
     EXPECT_NE(none.err.find("ffmpeg"), std::string::npos) << none.err;
-    std::ofstream(bin / "ffmpeg") << "#!/bin/sh\nexit 1\n";
-    fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
-    const Outcome dies = run(dir_, {"--capture", "dies.mp4", "--frames", "40", "--size", "96x54"},
-                             false, bin.string() + ":/usr/bin:/bin");
-    EXPECT_EQ(dies.exitCode, 5) << dies.err;
-    EXPECT_NE(dies.err.find("dies.mp4"), std::string::npos) << dies.err;
-    EXPECT_FALSE(fs::exists(dir_ / "dies.mp4.sound.wav")); // no leftovers
 
-    // Where the output cannot be written, the run says so before it starts.
-    const Outcome unwritable = run(dir_, {"--capture", "no/such/dir/demo.mp4", "--frames", "2"});
-    EXPECT_EQ(unwritable.exitCode, 5);
-    EXPECT_NE(unwritable.err.find("no/such/dir/demo.mp4"), std::string::npos) << unwritable.err;
+    // An encoder that stops at once, or is killed: how it ended, exit 5.
+    fakeFfmpeg("exit 1\n");
+    const Outcome dies = run(dir_, args, false, withBin);
+    EXPECT_EQ(dies.exitCode, 5) << dies.err;
+    EXPECT_NE(dies.err.find("out.mp4"), std::string::npos) << dies.err;
+    EXPECT_NE(dies.err.find("exit code 1"), std::string::npos) << dies.err;
+    fakeFfmpeg("kill -9 $$\n");
+    const Outcome killed = run(dir_, args, false, withBin);
+    EXPECT_EQ(killed.exitCode, 5) << killed.err;
+    EXPECT_NE(killed.err.find("killed by signal 9"), std::string::npos) << killed.err;
+
+    // The final write fails (a full disk) while ffmpeg, as 5.1 does, still
+    // exits 0: the user's file stays, and so do the pictures and the sound.
+    fakeFfmpeg("for a; do last=$a; done\n"
+               "case \"$*\" in *'-map 0:v'*) echo broken > \"${last#file:}\"; exit 0;; esac\n"
+               "exec /usr/bin/ffmpeg \"$@\"\n");
+    const Outcome full = run(dir_, args, false, withBin);
+    EXPECT_EQ(full.exitCode, 5) << full.err;
+    EXPECT_NE(full.err.find("kept in"), std::string::npos) << full.err;
+    EXPECT_EQ(slurp(dir_ / "out.mp4"), "the user's video");
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(dir_))
+        if (entry.path().filename().string().starts_with(".out.mp4."))
+            kept.push_back(entry.path());
+    ASSERT_EQ(kept.size(), 2u) << full.err;
+    for (const fs::path& file : kept) {
+        EXPECT_NE(full.err.find(file.string()), std::string::npos) << full.err;
+        EXPECT_GT(fs::file_size(file), 0u) << file;
+    }
+}
+
+// Waits until `file` holds `text` or the process has ended; false on time-out.
+bool waitForText(const fs::path& file, const std::string& text, pid_t pid, int seconds) {
+    for (int i = 0; i < seconds * 20; ++i) {
+        if (slurp(file).find(text) != std::string::npos)
+            return true;
+        if (waitpid(pid, nullptr, WNOHANG) != 0)
+            return false;
+        usleep(50000);
+    }
+    return false;
+}
+
+TEST_F(ProgramTest, AnInterruptedCaptureKeepsWhatItHas) {
+    if (!haveFfmpeg())
+        GTEST_SKIP() << "ffmpeg is not installed (scripts/install-deps.sh installs it)";
+    dataDirectory();
+    // FLAC: the sound's length is exact (AAC pads it).
+    std::ofstream(dir_ / "cut.mkv.sound.wav") << "the user's own file";
+    for (const auto& [signal, exitCode] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+        fs::remove(dir_ / "cut.mkv");
+        fs::remove(dir_ / "stderr.txt");
+        const pid_t pid = start(dir_, {"--capture", "cut.mkv", "--capture-fps", "30", "--end", "60",
+                                       "--size", "64x36"});
+        ASSERT_TRUE(waitForText(dir_ / "stderr.txt", "capture: demo", pid, 120))
+            << slurp(dir_ / "stderr.txt");
+        kill(pid, signal);
+        const Outcome o = finish(dir_, pid);
+        EXPECT_EQ(o.exitCode, exitCode) << o.err;
+        const std::size_t at = o.err.find("capture interrupted at ");
+        ASSERT_NE(at, std::string::npos) << o.err;
+        long long frames = 0;
+        ASSERT_EQ(std::sscanf(o.err.c_str() + o.err.find(": ", at) + 2, "%lld frames", &frames), 1)
+            << o.err;
+        EXPECT_GT(frames, 0);
+        EXPECT_EQ(videoFrames(dir_ / "cut.mkv"), frames);
+        EXPECT_EQ(soundOf(dir_ / "cut.mkv").size(), static_cast<std::size_t>(frames) * 1470 * 2);
+    }
+    EXPECT_EQ(slurp(dir_ / "cut.mkv.sound.wav"), "the user's own file");
+
+    // Stopped before its first frame: nothing written, no word from ffmpeg.
+    const pid_t early = start(dir_, {"--capture", "early.mp4", "--size", "64x36"});
+    usleep(100000);
+    kill(early, SIGTERM);
+    const Outcome o = finish(dir_, early);
+    EXPECT_EQ(o.exitCode, 143) << o.err;
+    EXPECT_FALSE(fs::exists(dir_ / "early.mp4"));
+    EXPECT_EQ(o.err.find("ffmpeg"), std::string::npos) << o.err;
 }
 
 TEST_F(ProgramTest, BadOptionsExitTwoWithOneLine) {

@@ -1,6 +1,7 @@
 #include "render/device/moImageFile.h"
 
 #include "core/moFileRead.h"
+#include "core/moOutputFile.h"
 
 #include "render/device/moDevice.h"
 #include "render/device/moDeviceCubeTexture.h"
@@ -11,6 +12,7 @@
 
 #include <epoxy/gl.h>
 
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -28,19 +30,32 @@ struct StbImage {
 constexpr int maxImageSide = 16384;
 constexpr std::uint64_t maxImagePixels = 64ull << 20;
 
+// The largest image file read: far above any texture the demo has.
+constexpr std::uint64_t maxImageFileBytes = 256ull << 20;
+
 // Reads an image as RGBA8; on failure answers the result and a reason.
 moResult readImage(const std::string& path, StbImage& image, std::string* reason) {
-    std::ifstream probe(path, std::ios::binary);
-    if (!probe) {
+    // The same checks as every other file the program reads: a folder or a
+    // pipe in the image's place is refused, not waited on.
+    std::vector<unsigned char> file;
+    std::string why;
+    if (!moReadWholeFile(path, maxImageFileBytes, file, why)) {
         if (reason != nullptr)
-            *reason = "cannot open the file";
+            *reason = why;
         return D3DERR_NOTFOUND;
     }
+    if (file.size() > static_cast<std::size_t>(INT_MAX)) {
+        if (reason != nullptr)
+            *reason = "too large";
+        return D3DXERR_INVALIDDATA;
+    }
+    const auto* bytes = file.data();
+    const int length = static_cast<int>(file.size());
     int channels = 0;
     // What the header claims is checked before anything is decoded: the
     // decoder would take the memory first and find the data missing later.
     int claimedWidth = 0, claimedHeight = 0;
-    if (stbi_info(path.c_str(), &claimedWidth, &claimedHeight, &channels) != 0 &&
+    if (stbi_info_from_memory(bytes, length, &claimedWidth, &claimedHeight, &channels) != 0 &&
         (claimedWidth > maxImageSide || claimedHeight > maxImageSide ||
          static_cast<std::uint64_t>(claimedWidth) * static_cast<std::uint64_t>(claimedHeight) >
              maxImagePixels)) {
@@ -51,7 +66,7 @@ moResult readImage(const std::string& path, StbImage& image, std::string* reason
                       std::to_string(maxImagePixels >> 20) + " M in all)";
         return D3DXERR_INVALIDDATA;
     }
-    image.pixels = stbi_load(path.c_str(), &image.width, &image.height, &channels, 4);
+    image.pixels = stbi_load_from_memory(bytes, length, &image.width, &image.height, &channels, 4);
     if (image.pixels == nullptr) {
         if (reason != nullptr)
             *reason = std::string("not a readable image (") + stbi_failure_reason() + ")";
@@ -230,6 +245,28 @@ moResult moCreateCubeTextureFromFile(moDevice* device, const std::string& path,
 }
 
 bool moWritePng(const std::string& path, int width, int height,
-                const std::vector<std::uint8_t>& rgba) {
-    return stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) != 0;
+                const std::vector<std::uint8_t>& rgba, std::string* reason) {
+    // Written beside the target and put in place only when every byte got
+    // there: a full disk leaves the old picture, not a cut-off one.
+    moOutputFile file;
+    std::string error;
+    if (!file.open(path, error)) {
+        if (reason != nullptr)
+            *reason = error;
+        return false;
+    }
+    const auto write = [](void* context, void* data, int size) {
+        std::fwrite(data, 1, static_cast<std::size_t>(size), static_cast<std::FILE*>(context));
+    };
+    if (stbi_write_png_to_func(write, file.file(), width, height, 4, rgba.data(), width * 4) == 0) {
+        if (reason != nullptr)
+            *reason = "cannot encode the picture";
+        return false;
+    }
+    if (!file.commit(error)) {
+        if (reason != nullptr)
+            *reason = error;
+        return false;
+    }
+    return true;
 }

@@ -24,6 +24,8 @@ moResult moCreateTextureFromFile(moDevice* device, const std::string& path,
 moResult moCreateCubeTextureFromFile(moDevice* device, const std::string& path,
                                      moDeviceCubeTexture** texture, std::string* reason);
 
-// Writes RGBA8 rows (top row first) as a PNG file.
+// Writes RGBA8 rows (top row first) as a PNG file; an existing file of that
+// name is replaced only by a complete picture. False, with the reason (when
+// asked for), when the file cannot be written.
 bool moWritePng(const std::string& path, int width, int height,
-                const std::vector<std::uint8_t>& rgba);
+                const std::vector<std::uint8_t>& rgba, std::string* reason = nullptr);
