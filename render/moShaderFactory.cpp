@@ -10,6 +10,8 @@
 #include "render/device/moDeviceShader.h"
 #include "render/device/moShaderCode.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 namespace {
@@ -26,6 +28,16 @@ std::string firstProblem(const std::string& report) {
         more += at + 1 < report.size() && report[at + 1] != '\n' ? 1 : 0;
     return report.substr(0, end) +
            (more > 0 ? " (and " + std::to_string(more) + " more)" : std::string());
+}
+
+// What tells one version of a file from another: size and change time
+// (empty when the file cannot be looked at).
+std::string fileStamp(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        return {};
+    return std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+           std::to_string(st.st_mtim.tv_nsec);
 }
 
 } // namespace
@@ -60,7 +72,17 @@ moFragmentHandle moShaderFactory::getFragment(const std::string& fragmentName,
         moFragmentBuffer* fragments = nullptr;
         std::string errors;
         const std::string path = "effects/" + fileName + ".fx";
+        // A file that failed is read again only once it has changed: every
+        // node asks for its fragments every frame, and gathering a broken
+        // file of megabytes each time stalled the demo for minutes.
+        const std::string stamp = fileStamp(path);
+        if (const auto failed = failedFiles_.find(path);
+            failed != failedFiles_.end() && failed->second == stamp) {
+            debugLog("Gather fragments from file error: " + path);
+            return nullptr;
+        }
         if (FAILED(moGatherFragmentsFromFile(path, &fragments, &errors))) {
+            failedFiles_[path] = stamp;
             while (!errors.empty() && errors.back() == '\n')
                 errors.pop_back();
             // Once per file: every material asking for it again learns nothing new.
@@ -105,7 +127,8 @@ bool moShaderFactory::reloadFile(const std::string& fileName) {
     if (FAILED(moGatherFragmentsFromFile(path, &fresh, &errors))) {
         while (!errors.empty() && errors.back() == '\n')
             errors.pop_back();
-        moTellUser(errors + " (the shaders of " + path + " stay as they were)");
+        debugLog(errors);
+        moTellUser(firstProblem(errors) + " (the shaders of " + path + " stay as they were)");
         return false;
     }
     linker_->ReplaceFragments(fresh);
@@ -288,6 +311,7 @@ void moShaderFactory::release(Cache& cache) {
 
 void moShaderFactory::releaseAll() {
     reported_.clear();
+    failedFiles_.clear();
     release(vertexCache_);
     release(pixelCache_);
     for (FragmentFile& file : files_)

@@ -5,6 +5,7 @@
 #include "render/device/moFragmentLinker.h"
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -113,6 +114,8 @@ private:
     std::vector<FragmentFile> files_;
     // Files that could not be gathered and link errors already shown.
     std::set<std::string> reported_;
+    // Files that could not be gathered, by path, with the version that failed.
+    std::map<std::string, std::string> failedFiles_;
     Cache vertexCache_;
     Cache pixelCache_;
     moFragmentLinker* linker_ = nullptr;

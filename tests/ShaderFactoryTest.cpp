@@ -3,9 +3,11 @@
 #include "core/moManager.h"
 #include "render/moShaderFactory.h"
 #include "support/DeviceFixture.h"
+#include "support/LogCapture.h"
 #include "support/RecordingFramework.h"
 #include "support/ScratchDirectory.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -309,7 +311,11 @@ TEST_F(ShaderFactoryTest, ReloadedFileRelinksItsShadersInPlaceAndABrokenOneKeeps
 // the next fragment's file. The user gets one line naming the file; the log
 // has the whole report.
 TEST_F(ShaderFactoryTest, ABrokenFileGivesOneLineNamingIt) {
-    std::ofstream("effects/moGarbage.fx") << "stray 1\nstray 2\nstray 3\n";
+    // As long as a good file below, for the check that it is not read again.
+    const std::string good = "#fragment anything\nvoid anything(inout PSState s) {}\n";
+    std::string garbage = "stray 1\nstray 2\nstray 3";
+    garbage += std::string(good.size() - garbage.size() - 1, ' ') + "\n";
+    std::ofstream("effects/moGarbage.fx") << garbage;
     std::ofstream("effects/moCut.fx") << "#fragment cutPS\nvoid cutPS(inout PSState s) {\n"
                                          "    s.outColor[0] = vec4(1.0);\n";
     // Brackets closed, but the last declaration runs into the code after it.
@@ -323,6 +329,28 @@ TEST_F(ShaderFactoryTest, ABrokenFileGivesOneLineNamingIt) {
                                            "more)"),
               std::string::npos)
         << framework.boxes[0].text;
+
+    // Asked for again (every node does, every frame), the unchanged file is
+    // not read again: a good file of the same size and time still fails.
+    // Changed, it is read again.
+    const auto stamp = fs::last_write_time("effects/moGarbage.fx");
+    std::ofstream("effects/moGarbage.fx") << good;
+    fs::last_write_time("effects/moGarbage.fx", stamp);
+    {
+        LogCapture log;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(factory.getFragment("anything", "moGarbage"), nullptr);
+        EXPECT_EQ(log.count("Gather fragments from file error: effects/moGarbage.fx"), 3);
+    }
+    std::ofstream("effects/moGarbage.fx") << good;
+    EXPECT_NE(factory.getFragment("anything", "moGarbage"), nullptr);
+    // Broken again while watched: one line for the user too.
+    std::ofstream("effects/moGarbage.fx") << "stray 1\nstray 2\nstray 3\nstray 4\n";
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(factory.reloadFile("moGarbage"));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("(and 3 more)"), std::string::npos) << said;
 
     framework.boxes.clear();
     EXPECT_EQ(factory.getFragment("cutPS", "moCut"), nullptr);
