@@ -127,9 +127,13 @@ int moApplication::run(int argc, const char* const* argv) {
         return runDemo(argc, argv);
     } catch (const std::bad_alloc&) {
         // Screen-sized buffers are the ones that grow with what a user asks for.
+        // The run's own files are given back by now (their owners unwound);
+        // the engine is left half made, and tearing it down would only fail
+        // again: the process ends here.
         std::fprintf(stderr, "morrowlight: the size %dx%d does not fit in memory\n", screenWidth,
                      screenHeight);
-        return exitNoDevice;
+        std::fflush(stderr);
+        std::_Exit(exitNoDevice);
     }
 }
 

@@ -61,6 +61,10 @@ void moDemoScene::setupFlowFluid() {
     fluidTextures[2] = fluidTarget(512, 512);
     fluid.setGridSize(128, 128);
     fluid.setInkTextures(fluidTextures[0], fluidTextures[1], fluidTextures[2]);
+    // The demo's splat size, as the end fluid has it: without it the fluid's
+    // default (1e-4) makes each splat about one cell wide and the ink floor
+    // stays nearly black.
+    fluid.setImpulseRadius(0.005f);
 }
 
 void moDemoScene::setupScreenEffects() {

@@ -50,6 +50,7 @@ public:
     // The owner's ink textures; the base image is copied into the ink at once.
     void setInkTextures(moTexture* base, moTexture* ink, moTexture* inkSpare);
     void setImpulseRadius(float radius) { impulseRadius_ = radius; }
+    float getImpulseRadius() const { return impulseRadius_; }
     // Queues an impulse for the next step; one outside the grid is dropped.
     void addImpulse(int x, int y, const moVec3& force, const moVec3& color);
     void start(bool nextFrame);

@@ -297,10 +297,15 @@ TEST_F(DemoEffectsTest, FlowInkFloorTakesTheFluidInkAndEveryMemberStirs) {
     build(demo);
     auto* floor = dynamic_cast<moMaterialTexture*>(demo.floorMaterial);
     ASSERT_NE(floor, nullptr);
-    // Every member over the basin, moving along x.
+    // Both fluids splat with the demo's radius (the flow fluid had the
+    // default, a fiftieth of the ink).
+    EXPECT_EQ(demo.fluid.getImpulseRadius(), 0.005f);
+    EXPECT_EQ(demo.endFluid.getImpulseRadius(), 0.005f);
+    // Every member over the basin, moving along all three axes at once, so
+    // that each force component shows where it comes from.
     for (unsigned i = 0; i < demo.swarm.getMemberCount(); ++i) {
         demo.swarm.getMember(i)->setPosition(moVec3(450.0f, 5.0f, -600.0f));
-        demo.swarm.getMember(i)->setVelocity(moVec3(1.0f, 0.0f, 0.0f));
+        demo.swarm.getMember(i)->setVelocity(moVec3(0.5f, -0.25f, 2.0f));
     }
     demo.swarmGathering = false;
     demo.runPushes();
@@ -314,9 +319,12 @@ TEST_F(DemoEffectsTest, FlowInkFloorTakesTheFluidInkAndEveryMemberStirs) {
     const moFluidImpulse& first = demo.fluid.getImpulses()[0];
     EXPECT_EQ(first.x, 64);
     EXPECT_EQ(first.y, 64);
+    // The member's velocity as the swarm left it after its own step.
     const moVec3 v = demo.swarm.getMember(1)->getVelocity();
-    EXPECT_FLOAT_EQ(first.force.z, -300.0f * v.x);
+    ASSERT_TRUE(v.x != v.y && v.y != v.z && v.x != v.z) << v.x << " " << v.y << " " << v.z;
     EXPECT_EQ(first.force.x, 300.0f * v.z);
+    EXPECT_EQ(first.force.y, 300.0f * v.y);
+    EXPECT_EQ(first.force.z, -300.0f * v.x);
     EXPECT_EQ(first.color.y, 0.025f);
     EXPECT_EQ(demo.fluid.getImpulses()[1].color.z, 0.03f);
     demo.handleTimelineEvent(53);
@@ -358,8 +366,12 @@ TEST_F(DemoEffectsTest, ScriptEventsActOnPartsBodiesSplinesAndTheSwarm) {
         EXPECT_EQ(demo.octopi[k]->getHeadActor(), nullptr);
         EXPECT_EQ(demo.rotateImpulses[k].actor, nullptr);
     }
-    demo.handleTimelineEvent(40); // a push with no heads does nothing
+    // 40 with no heads: the push timer starts and runs down, pushing nothing.
+    frameTime = 0.5f;
+    demo.handleTimelineEvent(40);
+    EXPECT_EQ(demo.octopusPushTimer, 20.0f);
     demo.runPushes();
+    EXPECT_EQ(demo.octopusPushTimer, 19.5f);
     // 59: trails for members 0..24, the members' own nodes hidden; twice is once.
     demo.handleTimelineEvent(59);
     demo.handleTimelineEvent(59);

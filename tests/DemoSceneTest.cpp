@@ -228,9 +228,9 @@ TEST(DemoTunnel, CapsuleAxisIsTheRotatedYAxis) {
 }
 
 TEST_F(DemoSceneTest, ClockFiresEntriesBehindLaterOnesWithThemAndEndsWithTheClose) {
-    moDemoScene demo;
-    demo.firstRun = false;              // the script alone, on an empty scene
-    testing::internal::CaptureStderr(); // which says what it misses
+    // The script alone (first runs skipped), on an empty scene, which says
+    // what it misses.
+    testing::internal::CaptureStderr();
     struct Case {
         float start, step;
         std::vector<int> events;
@@ -263,7 +263,6 @@ TEST_F(DemoSceneTest, ClockFiresEntriesBehindLaterOnesWithThemAndEndsWithTheClos
     frameTime = 100.0f;
     run(last);
     EXPECT_TRUE(fired.empty());
-    EXPECT_EQ(demo.timeline.size(), moDemoTimeline::entryCount);
     testing::internal::GetCapturedStderr();
 }
 

@@ -581,20 +581,42 @@ TEST_F(ProgramTest, PlaysTheWholeDemoAndClosesItselfAt257Seconds) {
     while (std::getline(trace, line))
         if (!line.empty() && line[0] != '#')
             lines.push_back(line);
-    const moDemoTimeline script;
-    ASSERT_EQ(lines.size(), script.entries().size());
+    // The script as written in the demo's description, entry by entry: a
+    // wrong entry in the program's own table shows here.
+    const std::pair<float, int> script[] = {
+        {0.0f, 17},    {0.0f, 19},    {0.0f, 21},    {0.0f, 23},    {0.0f, 25},    {0.0f, 27},
+        {0.0f, 69},    {0.0f, 49},    {0.0f, 62},    {0.0f, 10},    {0.0f, 12},    {0.0f, 5},
+        {0.0f, 0},     {0.0f, 1},     {0.0f, 42},    {0.0f, 71},    {0.0f, 55},    {5.0f, 6},
+        {10.0f, 5},    {10.2f, 28},   {10.3f, 63},   {10.3f, 2},    {10.4f, 29},   {15.3f, 28},
+        {15.5f, 29},   {20.5f, 28},   {20.7f, 29},   {25.6f, 28},   {25.8f, 29},   {26.0f, 68},
+        {27.0f, 43},   {48.0f, 14},   {50.0f, 44},   {50.0f, 3},    {52.0f, 11},   {70.0f, 30},
+        {86.5f, 7},    {89.7f, 41},   {89.7f, 9},    {89.7f, 16},   {89.7f, 13},   {89.7f, 15},
+        {89.7f, 60},   {90.0f, 8},    {112.0f, 31},  {109.0f, 50},  {109.1f, 18},  {112.0f, 17},
+        {112.0f, 32},  {112.18f, 34}, {112.18f, 36}, {114.01f, 37}, {114.65f, 38}, {116.55f, 39},
+        {117.23f, 36}, {119.09f, 37}, {119.74f, 38}, {121.7f, 39},  {122.32f, 36}, {124.22f, 37},
+        {124.87f, 38}, {126.83f, 39}, {127.37f, 36}, {129.29f, 37}, {129.92f, 38}, {131.84f, 36},
+        {132.47f, 37}, {134.45f, 38}, {135.0f, 45},  {135.04f, 39}, {136.99f, 36}, {137.59f, 37},
+        {139.52f, 38}, {139.0f, 20},  {140.0f, 35},  {140.0f, 33},  {140.0f, 40},  {142.0f, 61},
+        {163.0f, 54},  {163.0f, 52},  {163.0f, 49},  {163.0f, 19},  {163.0f, 21},  {163.0f, 22},
+        {163.0f, 47},  {163.0f, 60},  {180.0f, 50},  {181.5f, 46},  {183.0f, 23},  {183.0f, 24},
+        {183.0f, 48},  {183.0f, 53},  {183.0f, 60},  {188.85f, 57}, {189.0f, 49},  {194.0f, 60},
+        {199.0f, 50},  {199.0f, 58},  {214.0f, 56},  {214.0f, 49},  {214.0f, 25},  {214.0f, 26},
+        {214.0f, 51},  {219.2f, 59},  {219.2f, 60},  {221.0f, 70},  {239.0f, 64},  {239.0f, 65},
+        {253.0f, 66},  {257.0f, 67},
+    };
+    ASSERT_EQ(lines.size(), std::size(script));
     float due = 0.0f;
     long long previousFrame = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const moTimelineEntry& entry = script.entries()[i];
+        const auto [entryTimeWritten, entryEvent] = script[i];
         std::istringstream fields(lines[i]);
         double demoTime = 0, entryTime = 0;
         long long frame = 0;
         int event = -1;
         fields >> demoTime >> frame >> event >> entryTime;
-        EXPECT_EQ(event, entry.event) << lines[i];
-        EXPECT_NEAR(entryTime, entry.time, 1e-5) << lines[i];
-        due = std::max(due, entry.time);
+        EXPECT_EQ(event, entryEvent) << lines[i];
+        EXPECT_NEAR(entryTime, entryTimeWritten, 1e-5) << lines[i];
+        due = std::max(due, entryTimeWritten);
         EXPECT_EQ(demoTime, std::ceil(due / 0.25) * 0.25) << lines[i];
         EXPECT_GE(frame, previousFrame) << lines[i];
         previousFrame = frame;
