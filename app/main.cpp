@@ -1,4 +1,5 @@
 #include "app/moApplication.h"
+#include "app/moInterrupt.h"
 
 #include <unistd.h>
 
@@ -17,6 +18,10 @@ int main(int argc, char** argv) {
     }
     if (!again.has_value())
         return exitCode;
+    // A signal that came while the run was closing ends the program here:
+    // the new program would not know of it.
+    if (const int signal = moInterruptSignal(); signal != 0)
+        return 128 + signal;
     // Starting over (a jump back, or --loop): the program again from its
     // beginning, with everything given back, as a new run would.
     std::vector<char*> args = {argv[0]};

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,8 +43,9 @@ struct Outcome {
 
 // Starts the program in `dir`, its output going to files there.
 // `path`, when given, replaces the PATH the program sees.
+// `memoryLimit`, when given, caps the program's address space (bytes).
 pid_t start(const fs::path& dir, std::vector<std::string> args, bool withoutDisplay = false,
-            const std::string& path = "") {
+            const std::string& path = "", rlim_t memoryLimit = 0) {
     const fs::path errPath = dir / "stderr.txt", outPath = dir / "stdout.txt";
     const pid_t pid = fork();
     if (pid == 0) {
@@ -57,6 +59,10 @@ pid_t start(const fs::path& dir, std::vector<std::string> args, bool withoutDisp
         dup2(nul, 0);
         if (!path.empty())
             setenv("PATH", path.c_str(), 1);
+        if (memoryLimit != 0) {
+            const rlimit limit{memoryLimit, memoryLimit};
+            setrlimit(RLIMIT_AS, &limit);
+        }
         if (withoutDisplay) {
             unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
@@ -479,13 +485,168 @@ TEST_F(ProgramTest, AnInterruptedCaptureKeepsWhatItHas) {
 
 TEST_F(ProgramTest, BadOptionsExitTwoWithOneLine) {
     writeConfig(smallConfig);
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--nope"}, {"--frames", "zero"}, {"--size"}}) {
+    // Each names the option it refuses (the first argument).
+    for (const std::vector<std::string>& args : {
+             std::vector<std::string>{"--nope"},
+             {"--frames", "zero"},
+             {"--size"},
+             // A step the 32-bit demo clock cannot take at the demo's end.
+             {"--fixed-frame-time", "1e-7"},
+             {"--fixed-frame-time", "1e-46"},
+             // Nothing to show at or after the demo's end (257 s).
+             {"--start", "257"},
+             {"--start", "1000"},
+             {"--end", "5", "--start", "6"},
+             {"--at", "5"}, // without --camera: nothing it would act on
+             {"--screenshot-at", "1", "--start", "5", "--screenshot", "s.png"},
+             // Two outputs into one file would interleave.
+             {"--capture", "cap.mp4", "--trace-events", "cap.mp4"},
+             {"--trace-events", "s.png", "--screenshot", "s.png"},
+             {"--frame-hashes", "./h.txt", "--profile", "h.txt"},
+         }) {
         const Outcome o = run(dir_, args);
-        EXPECT_EQ(o.exitCode, 2) << args[0];
+        EXPECT_EQ(o.exitCode, 2) << args[0] << ": " << o.err;
         EXPECT_NE(o.err.find(args[0]), std::string::npos) << o.err;
         EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
     }
+    // The smallest step still moves the clock at the demo's end.
+    const float end = moDemoTimeline::endTime();
+    EXPECT_GT(end + 1.0e-4f, end);
+}
+
+TEST_F(ProgramTest, ConfigAndDataFolderProblemsSayWhatToDo) {
+    struct Case {
+        const char* xml;
+        int exitCode;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"<config><width>1e3</width></config>", 2, "width \"1e3\" is not a whole number"},
+        {"<config><height>7.5e2</height></config>", 2, "height \"7.5e2\""},
+        {"<config><width>800</config>", 255, "line 1: an element is closed by the end tag"},
+        {"<config>\n<width>800</width>\n<!-- open", 255, "line 3: a comment is not closed"},
+    };
+    for (const Case& c : cases) {
+        writeConfig(c.xml);
+        const Outcome o = run(dir_, {"--headless", "--frames", "1"});
+        EXPECT_EQ(o.exitCode, c.exitCode) << c.xml << ": " << o.err;
+        EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+    }
+    // A unit after the digits is read as the digits.
+    writeConfig("<config><width> 96px</width><height>54</height></config>");
+    EXPECT_EQ(run(dir_, {"--headless", "--frames", "1"}).exitCode, 0);
+    // Nothing anywhere: where it looked and what to do.
+    fs::remove(dir_ / "config.xml");
+    const Outcome none = run(dir_, {"--headless", "--frames", "1"});
+    EXPECT_EQ(none.exitCode, 255);
+    EXPECT_NE(none.err.find("no data folder found (looked in " + dir_.string()), std::string::npos)
+        << none.err;
+    EXPECT_NE(none.err.find("use --data DIR"), std::string::npos) << none.err;
+}
+
+TEST_F(ProgramTest, ScreenshotsAreTakenAsAskedOrTheRunSaysWhyNot) {
+    dataDirectory();
+    const std::vector<std::string> small = {"--size", "64x36", "--fixed-frame-time", "0.25"};
+    const auto with = [&](std::vector<std::string> more) {
+        more.insert(more.begin(), small.begin(), small.end());
+        return run(dir_, more);
+    };
+    // Without --frames: the frame the run ends on, by --end or by the
+    // demo's own close (here in its first frame, at 257 s).
+    EXPECT_EQ(with({"--end", "0.5", "--screenshot", "end.png"}).exitCode, 0);
+    EXPECT_FALSE(readPixels(dir_ / "end.png").empty());
+    const Outcome closing = with({"--camera", "Kamera1", "--at", "257", "--screenshot", "c.png"});
+    EXPECT_EQ(closing.exitCode, 0) << closing.err;
+    EXPECT_FALSE(readPixels(dir_ / "c.png").empty());
+    // A moment the run never reaches.
+    const Outcome late =
+        with({"--end", "1", "--screenshot", "late.png", "--screenshot-at", "0.5,2"});
+    EXPECT_EQ(late.exitCode, 5) << late.err;
+    EXPECT_NE(late.err.find("no screenshot taken at 2 s"), std::string::npos) << late.err;
+    // A write that fails (a full disk) fails the run, and a picture that
+    // cannot be written leaves the old file as it was.
+    const Outcome full = with({"--frames", "3", "--screenshot", "/dev/full"});
+    EXPECT_EQ(full.exitCode, 5) << full.err;
+    EXPECT_NE(full.err.find("/dev/full"), std::string::npos) << full.err;
+    // --frames counts from the start time: three frames shown from 2 s on.
+    EXPECT_EQ(with({"--start", "2", "--frames", "3", "--profile", "p.txt"}).exitCode, 0);
+    std::istringstream profile(slurp(dir_ / "p.txt"));
+    std::string line;
+    std::vector<double> times;
+    while (std::getline(profile, line))
+        if (line[0] != '#')
+            times.push_back(std::stod(line));
+    ASSERT_EQ(times.size(), 3u);
+    EXPECT_NEAR(times[0], 2.0, 1e-4);
+    EXPECT_NEAR(times[2], 2.5, 1e-4);
+    // A camera the scene lacks fails the run even when it ends at frame 2.
+    const Outcome camera = with({"--camera", "NoSuch", "--frames", "2"});
+    EXPECT_EQ(camera.exitCode, 2) << camera.err;
+}
+
+TEST_F(ProgramTest, BenchmarkFiguresReplaceTheOldOnesOnlyWhenWhole) {
+    dataDirectory();
+    std::ofstream(dir_ / "b.json") << "old figures";
+    // A run that fails later leaves the old file.
+    const Outcome fails = run(dir_, {"--benchmark-json", "b.json", "--frames", "3", "--size",
+                                     "32x18", "--camera", "NoSuch"});
+    EXPECT_EQ(fails.exitCode, 2) << fails.err;
+    EXPECT_EQ(slurp(dir_ / "b.json"), "old figures");
+    // An interrupted benchmark has measured a part only: no figures, and
+    // the exit code says it was stopped.
+    fs::remove(dir_ / "stderr.txt");
+    const pid_t pid = start(dir_, {"--benchmark-json", "b.json", "--size", "32x18", "--log"});
+    ASSERT_TRUE(waitForText(dir_ / "stderr.txt", "FBX Scene geladen", pid, 120));
+    usleep(500000);
+    kill(pid, SIGTERM);
+    const Outcome stopped = finish(dir_, pid);
+    EXPECT_EQ(stopped.exitCode, 143) << stopped.err;
+    EXPECT_EQ(slurp(dir_ / "b.json"), "old figures");
+    EXPECT_EQ(stopped.out.find("whole demo"), std::string::npos) << stopped.out;
+    // To standard output: the figures alone there, the table on stderr.
+    const Outcome out =
+        run(dir_, {"--benchmark-json", "/dev/stdout", "--frames", "3", "--size", "32x18"});
+    EXPECT_EQ(out.exitCode, 0) << out.err;
+    EXPECT_EQ(out.out.rfind("{", 0), 0u) << out.out;
+    EXPECT_NE(out.err.find("whole demo"), std::string::npos) << out.err;
+}
+
+TEST_F(ProgramTest, ALoopWithRelativePathsPlaysAgainFromItsData) {
+    // The loop starts the program again from inside its data folder: the
+    // relative data folder and trace must still name the same places.
+    dataDirectory("data");
+    fs::remove(dir_ / "stderr.txt");
+    const pid_t pid =
+        start(dir_, {"--loop", "--end", "0.5", "--fixed-frame-time", "0.25", "--size", "32x18",
+                     "--data", "data", "--trace-events", "trace.txt", "--log"});
+    bool twice = false;
+    for (int i = 0; i < 2400 && !twice; ++i) {
+        const std::string err = slurp(dir_ / "stderr.txt");
+        const std::size_t first = err.find("End of the run at");
+        twice = first != std::string::npos &&
+                err.find("End of the run at", first + 1) != std::string::npos;
+        if (!twice && waitpid(pid, nullptr, WNOHANG) != 0)
+            break;
+        usleep(50000);
+    }
+    ASSERT_TRUE(twice) << slurp(dir_ / "stderr.txt");
+    kill(pid, SIGTERM);
+    const Outcome o = finish(dir_, pid);
+    EXPECT_TRUE(o.exitCode == 143 || o.exitCode == 0) << o.err;
+    EXPECT_NE(slurp(dir_ / "trace.txt").find(" 0 "), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir_ / "data" / "trace.txt"));
+}
+
+TEST_F(ProgramTest, ASizeThatDoesNotFitInMemorySaysSo) {
+    writeConfig(smallConfig);
+    // Room for the program, not for every screen-sized buffer of 16384².
+    const Outcome o =
+        finish(dir_, start(dir_, {"--headless", "--frames", "3", "--size", "16384x16384"}, false,
+                           "", rlim_t{4} << 30));
+    EXPECT_EQ(o.exitCode, 3) << o.err;
+    EXPECT_NE(o.err.find("the size 16384x16384 does not fit in memory"), std::string::npos)
+        << o.err;
 }
 
 TEST_F(ProgramTest, WindowedRunWithoutDisplaySaysSoAndGoesOn) {
