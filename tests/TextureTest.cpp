@@ -104,7 +104,14 @@ TEST_F(TextureTest, FailedLoadsAndCreationsReportAndLeaveTheTextureEmpty) {
         std::ofstream(hugeJpeg, std::ios::binary)
             .write(reinterpret_cast<const char*>(sof), sizeof sof);
     }
-    const Case cases[] = {{(dir / "missing.png").string(), "D3DERR_NOTFOUND"},
+    // A pipe in an image's place is refused, not waited on (it blocked the
+    // program at load).
+    const std::string fifo = (dir / "fifo.png").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const std::string missing = (dir / "missing.png").string();
+    const Case cases[] = {{missing, "D3DERR_NOTFOUND: " + missing + ": cannot open the file: No "
+                                    "such file or directory"},
+                          {fifo, "D3DERR_NOTFOUND: " + fifo + ": not a regular file"},
                           {notAnImage, "D3DXERR_INVALIDDATA"},
                           {widePng, "D3DXERR_INVALIDDATA: " + widePng + ": its header claims"},
                           {hugeJpeg, "D3DXERR_INVALIDDATA: " + hugeJpeg + ": its header claims"}};
