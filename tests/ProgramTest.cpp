@@ -376,11 +376,15 @@ TEST_F(ProgramTest, CaptureTargetsThatCannotWorkAreRefusedBeforeTheFirstFrame) {
     const Outcome step = run(dir_, {"--capture", "s.mp4", "--fixed-frame-time", "0.1"});
     EXPECT_EQ(step.exitCode, 2) << step.err;
     EXPECT_NE(step.err.find("--fixed-frame-time"), std::string::npos) << step.err;
-    // A name that starts with '-' is a file, not an option of ffmpeg's.
-    const Outcome dash = run(
-        dir_, {"--capture", "-dash.mp4", "--end", "0.1", "--capture-fps", "30", "--size", "64x36"});
+    // A name that starts with '-' is a file, not an option of ffmpeg's; a
+    // relative name is named from where the run started, not from its data.
+    const fs::path elsewhere = dir_ / "elsewhere";
+    fs::create_directory(elsewhere);
+    const Outcome dash = run(elsewhere, {"--data", "..", "--capture", "-dash.mp4", "--end", "0.1",
+                                         "--capture-fps", "30", "--size", "64x36"});
     EXPECT_EQ(dash.exitCode, 0) << dash.err;
-    EXPECT_EQ(videoFrames(dir_ / "-dash.mp4"), 3);
+    EXPECT_EQ(videoFrames(elsewhere / "-dash.mp4"), 3);
+    EXPECT_FALSE(fs::exists(dir_ / "-dash.mp4"));
 }
 
 TEST_F(ProgramTest, AFailedCaptureKeepsTheUsersFileAndSaysWhatHappened) {
