@@ -642,7 +642,23 @@ TEST_F(ProgramTest, ALoopWithRelativePathsPlaysAgainFromItsData) {
     EXPECT_FALSE(fs::exists(dir_ / "data" / "trace.txt"));
 }
 
+// AddressSanitizer reserves terabytes of address space for its shadow: a
+// program built with it cannot start under an address-space limit.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitizedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitizedBuild = true;
+#else
+constexpr bool sanitizedBuild = false;
+#endif
+#else
+constexpr bool sanitizedBuild = false;
+#endif
+
 TEST_F(ProgramTest, ASizeThatDoesNotFitInMemorySaysSo) {
+    if (sanitizedBuild)
+        GTEST_SKIP() << "a sanitizer build cannot run under an address-space limit";
     writeConfig(smallConfig);
     // Room for the program, not for every screen-sized buffer of 16384².
     const Outcome o =
