@@ -462,7 +462,11 @@ int moApplication::runDemo(int argc, const char* const* argv) {
             device_->Present();
         if (!options.headless)
             titleLine.update(window_, demo->demoTime, controls_.paused());
-        if (!catchingUp)
+        // Frames caught up are not measured: their sections are dropped, not
+        // added to the first frame shown.
+        if (catchingUp)
+            report.skipFrame();
+        else
             report.addFrame(demo->demoTime, std::chrono::duration<double, std::milli>(
                                                 std::chrono::steady_clock::now() - frameStart)
                                                 .count());

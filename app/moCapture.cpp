@@ -2,6 +2,7 @@
 
 #include "audio/moAudioClip.h"
 #include "audio/moMixer.h"
+#include "core/moOutputFile.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -124,24 +125,16 @@ bool onPath(const char* program) {
     return false;
 }
 
-// A new, empty file of a unique name beside `output`: ".NAME.XXXXXX` + suffix.
+// A new, empty file of a unique name beside `output`: ".NAME.XXXXXX" + suffix.
 bool makeTemporary(const std::string& output, const std::string& suffix, std::string& made,
                    std::string& error) {
-    const fs::path target(output);
-    std::string pattern =
-        (target.parent_path() / ("." + target.filename().string() + ".XXXXXX" + suffix)).string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = mkstemps(name.data(), static_cast<int>(suffix.size()));
+    std::string why;
+    const int fd = moOutputFile::makeTemporaryBeside(output, suffix, made, why);
     if (fd < 0) {
-        error = target.parent_path().string() + ": " + std::strerror(errno);
+        error = fs::path(output).parent_path().string() + ": " + why;
         return false;
     }
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
     close(fd);
-    made = name.data();
     return true;
 }
 

@@ -66,6 +66,10 @@ void moRunReport::addFrame(float demoTime, double milliseconds) {
     }
 }
 
+void moRunReport::skipFrame() {
+    moFrameProfile::takeFrame();
+}
+
 bool moRunReport::closeProfile(std::string& error) {
     if (!profile_.isOpen())
         return true;

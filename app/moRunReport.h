@@ -25,6 +25,8 @@ public:
     void collectParts() { collecting_ = true; }
     // One frame: its demo time, wall time and the profiler's sections.
     void addFrame(float demoTime, double milliseconds);
+    // A frame not measured (caught up): drops what the profiler took of it.
+    void skipFrame();
     // Flushes and closes the profile; false, with the reason, on a write error.
     bool closeProfile(std::string& error);
     // Drops the profile; a file of its name stays as it was.

@@ -58,18 +58,11 @@ bool moOutputFile::open(const std::string& path, std::string& error) {
         return true;
     }
     direct_ = false;
-    const fs::path target(path);
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
-    if (fd < 0) {
-        error = std::strerror(errno);
+    std::string made;
+    const int fd = makeTemporaryBeside(path, "", made, error);
+    if (fd < 0)
         return false;
-    }
-    fchmod(fd, newFileMode());
-    writePath_ = name.data();
+    writePath_ = made;
     file_ = fdopen(fd, "w");
     if (file_ == nullptr) {
         error = std::strerror(errno);
@@ -119,6 +112,24 @@ void moOutputFile::discard() {
     if (!direct_ && !writePath_.empty())
         unlink(writePath_.c_str());
     writePath_.clear();
+}
+
+int moOutputFile::makeTemporaryBeside(const std::string& target, const std::string& suffix,
+                                      std::string& made, std::string& error) {
+    const fs::path path(target);
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    const std::string pattern =
+        (folder / ("." + path.filename().string() + ".XXXXXX" + suffix)).string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = mkstemps(name.data(), static_cast<int>(suffix.size()));
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return -1;
+    }
+    fchmod(fd, newFileMode());
+    made = name.data();
+    return fd;
 }
 
 bool moOutputFile::probe(const std::string& path, std::string& error) {

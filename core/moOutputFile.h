@@ -42,6 +42,11 @@ public:
     // Checks that `path` can be written the way `open` writes it, leaving no
     // file behind. False, with the reason.
     static bool probe(const std::string& path, std::string& error);
+    // Makes a new, empty file of a unique name beside `target`
+    // (".NAME.XXXXXX" + suffix) with the permissions a plain fopen would
+    // give; answers its descriptor and name, or -1 with the reason.
+    static int makeTemporaryBeside(const std::string& target, const std::string& suffix,
+                                   std::string& made, std::string& error);
 
 private:
     std::string path_;

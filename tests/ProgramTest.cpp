@@ -574,13 +574,31 @@ TEST_F(ProgramTest, ScreenshotsAreTakenAsAskedOrTheRunSaysWhyNot) {
     EXPECT_EQ(full.exitCode, 5) << full.err;
     EXPECT_NE(full.err.find("/dev/full"), std::string::npos) << full.err;
     // --frames counts from the start time: three frames shown from 2 s on.
-    EXPECT_EQ(with({"--start", "2", "--frames", "3", "--profile", "p.txt"}).exitCode, 0);
+    // Each frame's passes fit in its own time: none of the frames caught up
+    // is counted in the first one shown.
+    EXPECT_EQ(
+        with({"--start", "2", "--frames", "3", "--profile", "p.txt", "--profile-passes"}).exitCode,
+        0);
     std::istringstream profile(slurp(dir_ / "p.txt"));
     std::string line;
     std::vector<double> times;
-    while (std::getline(profile, line))
-        if (line[0] != '#')
-            times.push_back(std::stod(line));
+    while (std::getline(profile, line)) {
+        if (line[0] == '#')
+            continue;
+        // Tab-separated: time, frame ms, then "label=ms" (labels hold spaces).
+        std::istringstream fields(line);
+        std::string field;
+        std::vector<std::string> columns;
+        while (std::getline(fields, field, '\t'))
+            columns.push_back(field);
+        ASSERT_GE(columns.size(), 2u) << line;
+        times.push_back(std::stod(columns[0]));
+        const double frameMs = std::stod(columns[1]);
+        double passesMs = 0;
+        for (std::size_t c = 2; c < columns.size(); ++c)
+            passesMs += std::stod(columns[c].substr(columns[c].rfind('=') + 1));
+        EXPECT_LE(passesMs, frameMs * 1.05 + 1.0) << line;
+    }
     ASSERT_EQ(times.size(), 3u);
     EXPECT_NEAR(times[0], 2.0, 1e-4);
     EXPECT_NEAR(times[2], 2.5, 1e-4);
