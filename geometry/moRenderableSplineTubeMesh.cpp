@@ -80,6 +80,13 @@ void moRenderableSplineTubeMesh::render() {
     device->SetTexture(D3DVERTEXTEXTURESAMPLER0, frameTexture_);
     const float zMin = mesh_->boundsMin.z;
     const float zDimension = mesh_->boundsMax.z - zMin;
+    // A mesh with no length along z (a single ring) cannot follow the
+    // spline: the vertex stage puts all of it at the first frame.
+    if (!(zDimension > 0.0f) && !flatMeshReported_) {
+        flatMeshReported_ = true;
+        debugLog("moRenderableSplineTubeMesh " + getName() +
+                 ": the mesh has no length along z; it is drawn at the spline's first frame");
+    }
     if (moConstantTable* vs = getVertexConstants()) {
         moMatrix worldViewProjection;
         computeWorldViewProj(worldViewProjection);

@@ -56,4 +56,5 @@ private:
     moDeviceTexture* frameTexture_ = nullptr;
     moCmdCalculateTube calculateCommand_{this};
     bool calculating_ = false;
+    bool flatMeshReported_ = false;
 };

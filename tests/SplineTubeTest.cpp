@@ -3,8 +3,10 @@
 // known curve.
 #include "core/moResourceManagers.h"
 #include "geometry/moMesh.h"
+#include "geometry/moRenderableMesh.h"
 #include "geometry/moRenderableSplineTubeMesh.h"
 #include "geometry/moVertex.h"
+#include "import/moCmdLoadFBXScene.h"
 #include "math/moMatrix.h"
 #include "math/moSpline.h"
 #include "render/device/moDeviceTexture.h"
@@ -17,6 +19,7 @@
 #include "support/RecordingFramework.h"
 #include "support/ReleaseManagedObjects.h"
 #include "support/SceneFrames.h"
+#include "support/ScratchDirectory.h"
 #include "support/SourceTreeFixture.h"
 
 #include <cmath>
@@ -43,8 +46,8 @@ void quarterCircle(moSpline& spline, float r) {
     }
 }
 
-// A straight tube along z from 0 to 1: `rings` rings of `sides` vertices.
-void straightTube(moMesh& mesh, float radius, int rings, int sides) {
+// A straight tube along z from 0 to `length`: `rings` rings of `sides` vertices.
+void straightTube(moMesh& mesh, float radius, int rings, int sides, float length = 1.0f) {
     std::vector<moVertex> store(static_cast<std::size_t>(rings * sides));
     std::vector<moVertex*> vertices;
     for (int r = 0; r < rings; ++r) {
@@ -53,7 +56,7 @@ void straightTube(moMesh& mesh, float radius, int rings, int sides) {
             moVertex& v = store[static_cast<std::size_t>(r * sides + s)];
             v.setFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1);
             v.position.set(radius * std::cos(a), radius * std::sin(a),
-                           static_cast<float>(r) / static_cast<float>(rings - 1));
+                           length * static_cast<float>(r) / static_cast<float>(rings - 1));
             v.normal.set(std::cos(a), std::sin(a), 0.0f);
             vertices.push_back(&v);
         }
@@ -218,4 +221,90 @@ TEST_F(SplineTubeTest, StraightTubesAreDrawnAlongTheirCurves) {
     EXPECT_FALSE(rig.drawn(picture, rig.project(moVec3(2.5f, 0, 2.5f)))) << "chord middle";
     EXPECT_FALSE(rig.drawn(picture, rig.project(moVec3(0, 0, 0.5f)))) << "unbent tube";
     EXPECT_LT(rig.covered(picture), 0.3);
+}
+
+// The scene file's own tube meshes, bent along a quarter circle with the
+// slice counts the demo bakes: they follow the arc (a mesh with one segment
+// along z was a straight rod between the arc's ends).
+TEST_F(SplineTubeTest, TheScenesTubeMeshesFollowTheirCurves) {
+    const fs::path file = scratchDirectory("tube-scene") / "demoscene.fbx";
+    const std::string command = std::string(MORROWLIGHT_BUILD_SCENE) + " --out " + file.string();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    PictureRig rig(pictureSize(160), sharedWindow(), framework);
+    ASSERT_TRUE(rig.ready()) << rig.error;
+    moScene loaded;
+    moCmdLoadFBXScene load;
+    load.setFileName(file.string());
+    load.setScene(&loaded);
+    load.execute();
+    struct Case {
+        const char* node;
+        int slices;
+    };
+    const Case cases[] = {{"spline1", 300}, {"octopusarm", 20}};
+    moSpline arc;
+    quarterCircle(arc, 4.0f);
+    moMaterialNo material;
+    moStdTransformation place; // identity
+    moRenderableSplineTubeMesh tubes[2];
+    for (std::size_t i = 0; i < 2; ++i) {
+        auto* source =
+            dynamic_cast<moRenderableMesh*>(loaded.getRootNode()->findNode(cases[i].node));
+        ASSERT_NE(source, nullptr) << cases[i].node;
+        ASSERT_NE(source->getMesh(), nullptr) << cases[i].node;
+        tubes[i].setMesh(source->getMesh());
+        tubes[i].setTransformation(&place);
+        tubes[i].setMaterial(&material);
+        tubes[i].setSpline(&arc);
+        tubes[i].setSliceCount(cases[i].slices);
+        rig.scene.getRootNode()->addChild(&tubes[i]);
+    }
+    rig.start();
+    for (auto& tube : tubes)
+        tube.startCalculating();
+    for (std::size_t i = 0; i < 2; ++i) {
+        const char* node = cases[i].node;
+        tubes[i].setEnabled(true);
+        tubes[1 - i].setEnabled(false);
+        const auto picture = rig.look(moVec3(2.0f, 9.0f, 1.0f), moVec3(2.0f, 0.0f, 2.0f));
+        if (const char* out = std::getenv("MORROWLIGHT_PICTURES"))
+            moWritePng((fs::path(out) / (std::string("tube_") + node + ".png")).string(),
+                       rig.size(), rig.size(), picture);
+        const float a = quarter / 2.0f;
+        EXPECT_TRUE(rig.drawn(picture, rig.project(moVec3(4 * std::cos(a), 0, 4 * std::sin(a)))))
+            << node << ": the arc's middle";
+        EXPECT_FALSE(rig.drawn(picture, rig.project(moVec3(2.0f, 0, 2.0f))))
+            << node << ": the chord's middle";
+    }
+}
+
+// A tube mesh with no length along z (one ring) cannot bend: it is drawn at
+// the spline's first frame, with one log line, and never as NaN vertices.
+TEST_F(SplineTubeTest, AFlatTubeMeshIsDrawnAtTheFirstFrame) {
+    PictureRig rig(pictureSize(96), sharedWindow(), framework);
+    ASSERT_TRUE(rig.ready()) << rig.error;
+    moMesh mesh;
+    straightTube(mesh, 0.8f, 2, 12, 0.0f); // both rings at z 0
+    moSpline arc;
+    quarterCircle(arc, 4.0f);
+    moMaterialNo material;
+    moStdTransformation place;
+    moRenderableSplineTubeMesh tube;
+    tube.setName("flat");
+    tube.setMesh(&mesh);
+    tube.setTransformation(&place);
+    tube.setMaterial(&material);
+    tube.setSpline(&arc);
+    tube.setSliceCount(10);
+    rig.scene.getRootNode()->addChild(&tube);
+    rig.start();
+    tube.startCalculating();
+    LogCapture log;
+    rig.look(moVec3(2.0f, 9.0f, 1.0f), moVec3(2.0f, 0.0f, 2.0f));
+    const auto picture = rig.look(moVec3(2.0f, 9.0f, 1.0f), moVec3(2.0f, 0.0f, 2.0f));
+    EXPECT_EQ(log.count("moRenderableSplineTubeMesh flat: the mesh has no length along z; it is "
+                        "drawn at the spline's first frame"),
+              1);
+    EXPECT_FALSE(rig.drawn(picture, rig.project(moVec3(0.0f, 0, 4.0f)))) << "the arc's end";
+    EXPECT_LT(rig.covered(picture), 0.2);
 }
