@@ -236,16 +236,9 @@ int moApplication::runDemo(int argc, const char* const* argv) {
     if (!options.benchmarkJson.empty() && !moOutputFile::probe(options.benchmarkJson, error))
         return cannotWrite("benchmark", options.benchmarkJson, error);
     const std::vector<float>& shotTimes = options.screenshotTimes;
-    if (!options.screenshot.empty()) {
-        std::vector<std::string> shots;
-        for (float t : shotTimes)
-            shots.push_back(screenshotPathAt(options.screenshot, t));
-        if (shotTimes.empty())
-            shots.push_back(options.screenshot);
-        for (const std::string& shot : shots)
-            if (!moOutputFile::probe(shot, error))
-                return cannotWrite("screenshot", shot, error);
-    }
+    for (const std::string& shot : screenshotFiles(options))
+        if (!moOutputFile::probe(shot, error))
+            return cannotWrite("screenshot", shot, error);
     const float demoEnd = moDemoTimeline::endTime();
     const float runEnd = options.end > 0.0f ? std::min(options.end, demoEnd) : demoEnd;
     moCapture capture;

@@ -68,11 +68,8 @@ bool checkOutputsDistinct(const moOptions& options, std::string& error) {
     add("--frame-hashes", options.frameHashes);
     add("--profile", options.profile);
     add("--benchmark-json", options.benchmarkJson);
-    if (options.screenshotTimes.empty())
-        add("--screenshot", options.screenshot);
-    else
-        for (float t : options.screenshotTimes)
-            add("--screenshot-at", screenshotPathAt(options.screenshot, t));
+    for (const std::string& shot : screenshotFiles(options))
+        add(options.screenshotTimes.empty() ? "--screenshot" : "--screenshot-at", shot);
     const std::string null = identity("/dev/null");
     std::vector<std::string> ids;
     for (const auto& [option, path] : outputs)
@@ -87,6 +84,17 @@ bool checkOutputsDistinct(const moOptions& options, std::string& error) {
         }
     }
     return true;
+}
+
+std::vector<std::string> screenshotFiles(const moOptions& options) {
+    std::vector<std::string> shots;
+    if (options.screenshot.empty())
+        return shots;
+    for (float t : options.screenshotTimes)
+        shots.push_back(screenshotPathAt(options.screenshot, t));
+    if (options.screenshotTimes.empty())
+        shots.push_back(options.screenshot);
+    return shots;
 }
 
 bool isStandardOutput(const std::string& path) {

@@ -17,5 +17,8 @@ std::vector<std::string> withAbsolutePaths(std::vector<std::string> arguments);
 // False, with one line, when two outputs of the run would write the same
 // file (or device, but /dev/null); their writes would be interleaved.
 bool checkOutputsDistinct(const moOptions& options, std::string& error);
+// The pictures a run with --screenshot writes: one per --screenshot-at time,
+// else the one file named.
+std::vector<std::string> screenshotFiles(const moOptions& options);
 // Whether `path` is the file or device the standard output writes to.
 bool isStandardOutput(const std::string& path);

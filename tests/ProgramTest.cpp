@@ -35,6 +35,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A whole file as text (empty when it cannot be read).
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
 struct Outcome {
     int exitCode;
     std::string err;
@@ -83,12 +91,6 @@ Outcome finish(const fs::path& dir, pid_t pid) {
     const fs::path errPath = dir / "stderr.txt", outPath = dir / "stdout.txt";
     int status = 0;
     waitpid(pid, &status, 0);
-    auto slurp = [](const fs::path& p) {
-        std::ifstream in(p);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    };
     return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), slurp(errPath),
             slurp(outPath)};
 }
@@ -251,12 +253,6 @@ TEST_F(ProgramTest, StartingLaterShowsWhatAWholeRunShowsAndEndStops) {
     ASSERT_FALSE(a.empty());
     EXPECT_TRUE(a == readPixels(dirs[1] / "shot-0002.000.png"));
     // Both fired the script's entries up to 2 s, the same ones.
-    auto slurp = [](const fs::path& p) {
-        std::ifstream in(p);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    };
     EXPECT_EQ(slurp(dirs[0] / "trace.txt"), slurp(dirs[1] / "trace.txt"));
 }
 
@@ -288,13 +284,6 @@ long long videoFrames(const fs::path& file) {
                       "stream=nb_read_packets -of csv=p=0 '" +
                       file.string() + "' 2>/dev/null");
     return n.empty() ? -1 : std::stoll(n);
-}
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 bool haveFfmpeg() {
