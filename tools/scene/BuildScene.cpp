@@ -21,12 +21,16 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr double pi = 3.14159265358979323846;
-// Rings along the bent tubes (segments along z): the demo bakes 300 frames
-// for the head splines and the swarm trails, 20 for each octopus arm. The
-// thin trails take a ring every fourth frame (every 0.1 s of a member's
-// flight); the arms, seen close and thicker, one at every frame.
+// The bent tubes: segments along z and sides round. Every vertex is bent
+// in the vertex stage of every pass (shadow, normal-depth, velocity, main),
+// so the counts are the fewest that follow the curves: a swarm trail
+// or head tube (300 baked frames, 400 flight points) gets a ring every
+// fourth frame, about every 0.1 s of a member's flight; an arm (a spline
+// through 5 points, 20 baked frames) a ring every second frame.
 constexpr int splineRings = 75;
-constexpr int armRings = 20;
+constexpr int splineSides = 6;
+constexpr int armRings = 10;
+constexpr int armSides = 8;
 
 } // namespace
 
@@ -132,10 +136,9 @@ int main(int argc, char** argv) {
     const int octopusScene = b.group("OctopusScene");
     b.mesh("boden2", octopusScene, {0, 0, -600}, floorMesh(100, 100, 10, 5), octopusFloor);
     b.mesh("octopuscenter", octopusScene, {-10, 10, -600}, sphereMesh(2, 20, 10, 1.2), octopusSkin);
-    // An arm bends along its spline through 20 baked frames: a ring for
-    // each, so that every frame is a joint (a straight tube can only follow
-    // its spline where it has rings).
-    b.mesh("octopusarm", octopusScene, {-10, 10, -600}, tubeMesh(0.45, 1.0, 10, armRings),
+    // An arm bends along its spline at its rings (a straight tube can only
+    // follow its spline where it has rings).
+    b.mesh("octopusarm", octopusScene, {-10, 10, -600}, tubeMesh(0.45, 1.0, armSides, armRings),
            octopusSkin);
     for (int i = 0; i < 6; ++i) {
         const double a = i * pi / 3 + 0.4;
@@ -234,7 +237,7 @@ int main(int argc, char** argv) {
         // The head tubes and the swarm trails (which take "spline1"'s mesh)
         // bend along their splines at every ring.
         const int spline = b.mesh("spline" + std::to_string(i + 1), -1, {0, 12.1, -400},
-                                  tubeMesh(0.3, 2.0, 8, splineRings), plain);
+                                  tubeMesh(0.3, 2.0, splineSides, splineRings), plain);
         const double phase = i * 2 * pi / 3, radius = 9.0 + 2.0 * i;
         b.animate(spline, [=](double s) {
             const double a = phase + std::max(0.0, s - 70.0) * 0.6;
