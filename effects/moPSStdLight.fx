@@ -1,6 +1,8 @@
 // The light's pixel fragment: diffuse and specular shading, an ambient
-// share, and shadows from the light's depth image, looked up from the light
-// and, more faintly, from its side view.
+// share, and shadows from the light's depth image. The light has one depth
+// image, taken from its own view: a lookup through its side view (moved
+// sideways) reads that image at the wrong place and drew a faint copy of
+// every shadow beside the object, so the side view is not looked up.
 #fragment stdLightPS
 uniform vec4 lightPos;
 uniform vec4 lightColor;
@@ -39,9 +41,7 @@ void stdLightPS(inout PSState s) {
     if (diffuse > 0.0)
         specular = pow(max(dot(reflect(-toLight, n), toEye), 0.0), max(shininess, 1.0) * 4.0) *
                    specularFactor;
-    // The side view darkens a little where it sees the surface hidden too.
-    float shadow =
-        stdLightPS_lit(s.tex[4], bias) * (0.85 + 0.15 * stdLightPS_lit(s.tex[5], bias));
+    float shadow = stdLightPS_lit(s.tex[4], bias);
     vec3 colour = s.diffuse.rgb * (ambient * 0.7 + light * diffuse * 0.75 * shadow) +
                   light * specular * 0.3 * shadow;
     s.value[0] = vec4(colour, s.diffuse.a);

@@ -2,6 +2,7 @@
 // calculate command's lifetime, and a straight tube drawn bent along a
 // known curve.
 #include "core/moResourceManagers.h"
+#include "geometry/moBoxNode.h"
 #include "geometry/moMesh.h"
 #include "geometry/moRenderableMesh.h"
 #include "geometry/moRenderableSplineTubeMesh.h"
@@ -12,6 +13,8 @@
 #include "render/device/moDeviceTexture.h"
 #include "render/device/moImageFile.h"
 #include "render/moMaterialNo.h"
+#include "scene/moLight.h"
+#include "scene/moLookAtTransformation.h"
 #include "scene/moStdTransformation.h"
 #include "support/DeviceFixture.h"
 #include "support/LogCapture.h"
@@ -22,6 +25,7 @@
 #include "support/ScratchDirectory.h"
 #include "support/SourceTreeFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -307,4 +311,100 @@ TEST_F(SplineTubeTest, AFlatTubeMeshIsDrawnAtTheFirstFrame) {
               1);
     EXPECT_FALSE(rig.drawn(picture, rig.project(moVec3(0.0f, 0, 4.0f)))) << "the arc's end";
     EXPECT_LT(rig.covered(picture), 0.2);
+}
+
+// A bent tube under a shadow-casting light, above a floor, seen from above:
+// its shadow on the floor is a filled strip along the bent curve (the depth
+// image held the depths of the unbent mesh: a dotted outline somewhere
+// else), the tube's lit side has no dark notches (acne), and the light's
+// side view adds no detached copy of the shadow beside it.
+TEST_F(SplineTubeTest, ABentTubeCastsAFilledShadowAndIsLitWithoutAcne) {
+    const int size = pictureSize(192);
+    PictureRig rig(size, sharedWindow(), framework);
+    ASSERT_TRUE(rig.ready()) << rig.error;
+    moLookAtTransformation lightView;
+    lightView.eye.set(-4.0f, 15.0f, -4.0f);
+    lightView.target.set(2.0f, 0.0f, 2.0f);
+    moLight light;
+    light.setTransformation(&lightView);
+    light.setSideOffset(2.0f); // as the demo sets it
+    rig.scene.getRootNode()->addChild(&light);
+    rig.scene.light = &light;
+    rig.scene.lightingEnabled = true;
+
+    moMaterialNo floorLook, tubeLook;
+    moStdTransformation floorPlace, tubePlace;
+    moMatrix m;
+    m.setIdentity();
+    m.translate(3.0f, -0.1f, 3.0f);
+    floorPlace.setLocalMatrix(m);
+    m.setIdentity();
+    m.translate(0.0f, 3.0f, 0.0f); // the arc 3 above the floor
+    tubePlace.setLocalMatrix(m);
+    moBoxNode floor;
+    floor.setSize(16.0f, 0.2f, 16.0f);
+    floor.setTransformation(&floorPlace);
+    floor.setMaterial(&floorLook);
+    rig.scene.getRootNode()->addChild(&floor);
+    moMesh mesh;
+    straightTube(mesh, 0.3f, 100, 8); // the head tubes' radius
+    moSpline arc;
+    quarterCircle(arc, 4.0f);
+    moRenderableSplineTubeMesh tube;
+    tube.setMesh(&mesh);
+    tube.setTransformation(&tubePlace);
+    tube.setMaterial(&tubeLook);
+    tube.setSpline(&arc);
+    tube.setSliceCount(300);
+    rig.scene.getRootNode()->addChild(&tube);
+    rig.start();
+    lightView.scheduleUpdate(&rig.scene, false);
+    tube.startCalculating();
+    runProgramFrame(rig.scene);
+    light.setCastShadows(true);
+
+    const moVec3 eye(3.0f, 22.0f, 3.01f), target(3.0f, 0.0f, 3.0f);
+    const auto picture = rig.look(eye, target);
+    if (const char* out = std::getenv("MORROWLIGHT_PICTURES"))
+        moWritePng((fs::path(out) / "tube_shadow.png").string(), size, size, picture);
+    EXPECT_TRUE(framework.boxes.empty()) << framework.boxes[0].text;
+    const auto grey = [&](const moVec3& world) {
+        const auto p = rig.project(world);
+        const auto i = static_cast<std::size_t>((p[1] * size + p[0]) * 4);
+        return int(picture[i]) + picture[i + 1] + picture[i + 2];
+    };
+    const moVec3 light3(-4.0f, 15.0f, -4.0f);
+    // Where a point of the curve throws its shadow on the floor (y 0).
+    const auto shadowOf = [&](const moVec3& p) {
+        const float k = p.y / (light3.y - p.y);
+        return moVec3(p.x + (p.x - light3.x) * k, 0.0f, p.z + (p.z - light3.z) * k);
+    };
+    std::vector<int> tubeGreys;
+    for (int i = 1; i < 20; ++i) {
+        const float a = quarter * static_cast<float>(i) / 20.0f;
+        const moVec3 onCurve(4.0f * std::cos(a), 3.0f, 4.0f * std::sin(a));
+        const moVec3 shadow = shadowOf(onCurve);
+        const moVec3 across(std::cos(a), 0.0f, std::sin(a)); // radial: across the strip
+        const int lit = grey(shadow + across * 1.6f);
+        // The strip is filled: its middle and both sides of it are dark.
+        for (float offset : {-0.15f, 0.0f, 0.15f})
+            EXPECT_LT(grey(shadow + across * offset) * 2, lit)
+                << "the shadow at " << i << "/20, " << offset << " across";
+        tubeGreys.push_back(grey(onCurve));
+    }
+    // The lit tube is evenly lit along its length: no black notches.
+    std::sort(tubeGreys.begin(), tubeGreys.end());
+    const int median = tubeGreys[tubeGreys.size() / 2];
+    EXPECT_GT(median, 120);
+    EXPECT_GT(tubeGreys.front() * 10, median * 8) << "darkest " << tubeGreys.front();
+
+    // The side view changes no floor pixel outside the shadow: the picture
+    // with it equals the picture without it (side offset 0 looks up the
+    // same place twice).
+    light.setSideOffset(0.0f);
+    const auto single = rig.look(eye, target);
+    int darker = 0;
+    for (std::size_t i = 0; i < picture.size(); i += 4)
+        darker += int(single[i]) - int(picture[i]) > 6;
+    EXPECT_EQ(darker, 0) << "pixels darkened by the side view";
 }
