@@ -19,8 +19,10 @@
 #include "support/RecordingFramework.h"
 #include "support/ReleaseManagedObjects.h"
 #include "support/ScratchDirectory.h"
+#include "tools/scene/Tunnel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -44,6 +46,17 @@ protected:
         fs::current_path(previous);
         setFramework(nullptr);
         DeviceFixture::TearDown();
+    }
+    // The scene file as the content tool writes it, imported into `scene`.
+    void buildAndLoad(moScene& scene, const char* folder) {
+        const fs::path file = scratchDirectory(folder) / "demoscene.fbx";
+        const std::string command =
+            std::string(MORROWLIGHT_BUILD_SCENE) + " --out " + file.string();
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        moCmdLoadFBXScene load;
+        load.setFileName(file.string());
+        load.setScene(&scene);
+        load.execute();
     }
     RecordingFramework framework;
     fs::path previous;
@@ -202,4 +215,68 @@ TEST_F(SceneFileTest, EveryNodeTheDemoLooksUpIsThereOfItsKind) {
     // The animations last the whole demo: frames at 29 per second.
     EXPECT_GE(scene.animationLength / scene.animationRate, 257.0f);
     EXPECT_EQ(parallaxMaterials.size(), 3u);
+}
+
+// The content fits what the demo places on it and moves through: the nine
+// spheres (radius 3 at y 11.5) rest on their columns, the cube floor lies
+// under every cube in sight, and the tunnel's closed tube holds neither the
+// octopus floor nor a rock.
+TEST_F(SceneFileTest, TheContentFitsWhatTheDemoPlacesOnIt) {
+    moScene scene;
+    buildAndLoad(scene, "fit");
+    moNode* root = scene.getRootNode();
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            const std::string name = "sockel" + std::to_string(3 * r + c + 1);
+            const float x = -21.0f + 15.0f * r, z = -151.0f + 15.0f * c + (r == 1 ? 7.5f : 0.0f);
+            const Box column = worldBox(root->findNode(name));
+            EXPECT_NEAR(column.max.y, 11.5f - 3.0f, 0.01f) << name << "'s top";
+            EXPECT_TRUE(column.min.x < x && column.max.x > x && column.min.z < z &&
+                        column.max.z > z)
+                << name << " is not under the sphere at " << x << ", " << z;
+        }
+    }
+    // The cubes fall onto the physics slab (top y -80, x -147..1093,
+    // z -1638..-438) and can rest anywhere on it; the part's sky dome
+    // (radius 300 round (470, 0, -1030)) hides what lies beyond its wall.
+    const Box cubeFloor = worldBox(root->findNode("wuerfelboden"));
+    EXPECT_NEAR(cubeFloor.max.y, -80.0f, 0.01f);
+    const float wall = std::sqrt(300.0f * 300.0f - 80.0f * 80.0f);
+    for (int i = 0; i < 64; ++i) {
+        const float a = static_cast<float>(i) * 6.2831853f / 64.0f;
+        const float x = 470.0f + wall * std::cos(a), z = -1030.0f + wall * std::sin(a);
+        EXPECT_TRUE(x > cubeFloor.min.x && x < cubeFloor.max.x && z > cubeFloor.min.z &&
+                    z < cubeFloor.max.z)
+            << "the dome's wall at " << x << ", " << z << " stands on no floor";
+    }
+    // No point of the octopus floor or of a rock lies inside the tube.
+    const moVec3 from(tunnelWallFrom[0], tunnelWallFrom[1], tunnelWallFrom[2]);
+    const moVec3 axis(tunnelWallTo[0] - from.x, tunnelWallTo[1] - from.y, tunnelWallTo[2] - from.z);
+    const float length = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
+    const auto insideTunnel = [&](const moVec3& p) {
+        const moVec3 d(p.x - from.x, p.y - from.y, p.z - from.z);
+        const float along = (d.x * axis.x + d.y * axis.y + d.z * axis.z) / length;
+        const float off2 = d.x * d.x + d.y * d.y + d.z * d.z - along * along;
+        return along > 0.0f && along < length &&
+               off2 < static_cast<float>(tunnelWallRadius * tunnelWallRadius);
+    };
+    std::vector<std::string> names{"boden2"};
+    for (int i = 1; i <= 6; ++i)
+        names.push_back("fels" + std::to_string(i));
+    for (const std::string& name : names) {
+        const Box box = worldBox(root->findNode(name));
+        ASSERT_LT(box.min.x, box.max.x) << name << " is missing";
+        int inside = 0;
+        for (int i = 0; i <= 8; ++i) {
+            for (int j = 0; j <= 8; ++j) {
+                for (int k = 0; k <= 8; ++k) {
+                    const moVec3 p(box.min.x + (box.max.x - box.min.x) * i / 8.0f,
+                                   box.min.y + (box.max.y - box.min.y) * j / 8.0f,
+                                   box.min.z + (box.max.z - box.min.z) * k / 8.0f);
+                    inside += insideTunnel(p);
+                }
+            }
+        }
+        EXPECT_EQ(inside, 0) << name << " reaches into the tunnel";
+    }
 }

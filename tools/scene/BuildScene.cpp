@@ -112,15 +112,17 @@ int main(int argc, char** argv) {
     }
     dome("sky1", -1, {0, 0, -60}, 250);
 
-    // The sphere part: the demo hangs nine spheres at y 11.5 over x -21..9,
-    // z -151..-113.5; each gets a cobbled column under it, on a slate floor.
+    // The sphere part: the demo hangs nine spheres of radius 3 at y 11.5 over
+    // x -21..9, z -151..-113.5; each rests on a cobbled column, on a slate
+    // floor.
+    const double sphereBottom = 11.5 - 3;
     const int sphereScene = b.group("SphereScene");
     b.mesh("kugelboden", sphereScene, {-6, 0, -132}, floorMesh(80, 80, 8, 4), slate);
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 3; ++c) {
             const double x = -21 + 15 * r, z = -21 + 15 * c + (r == 1 ? 7.5 : 0) - 130;
-            b.mesh("sockel" + std::to_string(3 * r + c + 1), sphereScene, {x, 3.5, z},
-                   boxMesh(2.5, 7, 2.5), cobbles);
+            b.mesh("sockel" + std::to_string(3 * r + c + 1), sphereScene, {x, sphereBottom / 2, z},
+                   boxMesh(2.5, sphereBottom, 2.5), cobbles);
         }
     }
     b.mesh("marmor", sphereScene, {28, 7, -150}, sphereMesh(7, 32, 16), marble);
@@ -132,16 +134,19 @@ int main(int argc, char** argv) {
     dome("sky2", volumeScene, {0, 0, -400}, 200);
 
     // The octopus part: the floor over the physics slab (x -50..50,
-    // z -650..-550), the templates of heads (radius 2) and arms (along z).
+    // z -650..-550) up to the tunnel's mouth, which opens at x 19.4 to 21.3 at floor
+    // height (the floor and rocks must not reach into the tunnel), the
+    // templates of heads (radius 2) and arms (along z).
     const int octopusScene = b.group("OctopusScene");
-    b.mesh("boden2", octopusScene, {0, 0, -600}, floorMesh(100, 100, 10, 5), octopusFloor);
+    b.mesh("boden2", octopusScene, {-16, 0, -600}, floorMesh(68, 100, 10, 5), octopusFloor);
     b.mesh("octopuscenter", octopusScene, {-10, 10, -600}, sphereMesh(2, 20, 10, 1.2), octopusSkin);
     // An arm bends along its spline at its rings (a straight tube can only
     // follow its spline where it has rings).
     b.mesh("octopusarm", octopusScene, {-10, 10, -600}, tubeMesh(0.45, 1.0, armSides, armRings),
            octopusSkin);
+    // Rocks round the octopi on the side away from the tunnel.
     for (int i = 0; i < 6; ++i) {
-        const double a = i * pi / 3 + 0.4;
+        const double a = pi / 3 + i * (4 * pi / 3) / 5;
         b.mesh("fels" + std::to_string(i + 1), octopusScene,
                {-10 + 42 * std::cos(a), 3, -600 + 42 * std::sin(a)}, boxMesh(7, 6, 9, 2), cobbles,
                {0, i * 37.0, 0});
@@ -151,7 +156,7 @@ int main(int argc, char** argv) {
     // The tunnel: the vein wall is the physics capsules themselves plus a
     // closed tube around them, so the picture and the collisions agree.
     const int tunnelScene = b.group("TunnelScene");
-    FbxMeshData veinWall = innerTubeMesh({25, 18, -598}, {235, -37, -594}, 48, 32, 12);
+    FbxMeshData veinWall = innerTubeMesh(tunnelWallFrom, tunnelWallTo, tunnelWallRadius, 32, 12);
     for (const moTunnelCapsule& c : tunnelCapsules)
         appendMesh(veinWall, capsuleMesh(c.radius, c.height, 24, 16), {0, 0, c.degrees},
                    {c.x, c.y, c.z});
@@ -178,9 +183,12 @@ int main(int argc, char** argv) {
     dome("sky4", flowScene, {450, 0, -600}, 300);
 
     // The cube part: the demo's shell of cubes hangs at (470, 103, -1030)
-    // and falls onto the physics slab, whose top is at y -80.
+    // and falls onto the physics slab, whose top is at y -80. Cubes can come
+    // to rest anywhere on it; the floor reaches the sky dome's wall (radius
+    // 300 round (470, 0, -1030), 289 at the floor's height) all round, so
+    // every cube in sight lies on it.
     const int cubeScene = b.group("WuerfelScene");
-    b.mesh("wuerfelboden", cubeScene, {473, -80, -1038}, floorMesh(320, 320, 8, 6), plates);
+    b.mesh("wuerfelboden", cubeScene, {473, -80, -1038}, floorMesh(620, 620, 16, 12), plates);
     for (int i = 0; i < 4; ++i) {
         const double x = i < 2 ? 380 : 560, z = i % 2 == 0 ? -1120 : -940;
         b.mesh("pfeiler" + std::to_string(i + 1), cubeScene, {x, -30, z}, boxMesh(10, 100, 10, 3),

@@ -7,6 +7,11 @@
 
 #include <vector>
 
+// The closed tube round the capsules (the vein wall's outer skin): from its
+// open mouth beside the octopus floor to its far end, and its radius.
+inline constexpr V3 tunnelWallFrom{25, 18, -598}, tunnelWallTo{235, -37, -594};
+inline constexpr double tunnelWallRadius = 48;
+
 // Distance from p to the nearest capsule surface (negative inside one).
 double tunnelClearance(V3 p);
 
