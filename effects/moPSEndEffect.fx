@@ -1,6 +1,9 @@
 // The closing screen: the picture is bent along the gradient of the pressure
 // field (disTex), and the end image, tinted by the fluid's ink, is laid over
-// it. The end image fills the letterbox band.
+// it. The end image fills the letterbox band. The bent lookups stay inside
+// the band (half a texel in): outside it lie the cleared eighths, which
+// smeared black in at the band's edges, and below 0 the end image wrapped
+// round to its bottom (a hard seam across the picture).
 #fragment psEndEffect
 uniform sampler2D disTex;
 uniform sampler2D sourceTex;
@@ -13,7 +16,9 @@ void psEndEffect(inout PSState s) {
                              texture(disTex, uv - vec2(texel.x, 0.0)).r,
                          texture(disTex, uv + vec2(0.0, texel.y)).r -
                              texture(disTex, uv - vec2(0.0, texel.y)).r);
-    vec2 bent = uv + clamp(gradient * 0.01, vec2(-0.05), vec2(0.05));
+    vec2 inset = 0.5 / vec2(textureSize(sourceTex, 0));
+    vec2 bent = clamp(uv + clamp(gradient * 0.01, vec2(-0.05), vec2(0.05)),
+                      vec2(0.0, 0.125) + inset, vec2(1.0, 0.875) - inset);
     vec3 scene = texture(sourceTex, bent).rgb;
     vec3 ink = texture(inkTex, bent).rgb;
     vec3 end = texture(endTex, vec2(bent.x, (bent.y - 0.125) / 0.75)).rgb;

@@ -14,6 +14,7 @@
 #include "render/moMaterialNormalDepth.h"
 #include "render/moPEDepthMotion.h"
 #include "render/moPEDirt.h"
+#include "render/moPEEndEffect.h"
 #include "render/moPEssao.h"
 #include "render/moSingleMaterialSchema.h"
 #include "scene/moStdTransformation.h"
@@ -172,6 +173,61 @@ TEST_F(PostEffectTest, MotionBlurSmearsMovingPixelsAlongTheirMotionOnly) {
     // A frame that took no time blurs nothing (instead of dividing by zero).
     EXPECT_EQ(moPEDepthMotion::blurConstant(0.0f), 0.0f);
     EXPECT_EQ(moPEDepthMotion::blurConstant(0.04f), 0.25f);
+}
+
+// The end screen bends its lookups along the pressure's gradient; bent as far
+// as it goes, outwards at every edge, the band still shows only what lies
+// inside the band: no black from the cleared eighths or beyond the sides,
+// and no rows of the end image's bottom at its top.
+TEST_F(PostEffectTest, TheEndScreenBendsWithinTheBand) {
+    moPEEndEffect end;
+    moManager::getInstance()->initialize();
+    const int top = screenH / 8, bottom = screenH * 7 / 8;
+    // The picture: grey in the band, black above and below (as drawn).
+    moTexture* source = filledTarget([&](int, int y) {
+        const std::uint8_t v = y >= top && y < bottom ? 200 : 0;
+        return std::array<std::uint8_t, 4>{v, v, v, 255};
+    });
+    moTexture* ink = filledTarget([](int, int) {
+        return std::array<std::uint8_t, 4>{255, 255, 255, 255};
+    });
+    // The end image: light in its upper half, dark in its lower half.
+    moTexture* image = filledTarget([](int, int y) {
+        const std::uint8_t v = y < screenH / 2 ? 255 : 60;
+        return std::array<std::uint8_t, 4>{v, v, v, 255};
+    });
+    // A pressure that rises steeply from the middle outwards.
+    moTexture* pressure = createRenderTarget(D3DFMT_A32B32G32R32F);
+    int pitch = 0;
+    auto* bytes = static_cast<std::uint8_t*>(pressure->lock(&pitch));
+    for (int y = 0; y < screenH; ++y) {
+        for (int x = 0; x < screenW; ++x) {
+            const float v[4] = {50.0f * static_cast<float>(std::abs(2 * x - screenW + 1) +
+                                                           std::abs(2 * y - screenH + 1)),
+                                0.0f, 0.0f, 1.0f};
+            std::memcpy(bytes + y * pitch + 16 * x, v, sizeof v);
+        }
+    }
+    pressure->unlock();
+    end.setSourceTexture(source->getTexture());
+    end.setInkTexture(ink);
+    end.setEndTexture(image);
+    end.setDisTexture(pressure);
+    moTexture* target = filledTarget(grey);
+    end.setTarget(target->getSurface(), true);
+    end.execute();
+    const auto pixels = read(target->getSurface());
+    // 0.4 of the grey picture and 0.6 of the end image at least.
+    const float least = 0.4f * 200.0f / 255.0f + 0.6f * 60.0f / 255.0f - 0.02f;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = 0; x < screenW; ++x)
+            ASSERT_GT(at(pixels, screenW, x, y)[0], least) << x << "," << y;
+        // The band's upper rows show the end image's light upper half.
+        if (y < screenH / 2 - 4) {
+            EXPECT_GT(at(pixels, screenW, 32, y)[0], 0.4f * 200.0f / 255.0f + 0.55f) << y;
+        }
+    }
+    EXPECT_EQ(at(pixels, screenW, 5, 2), (std::array<float, 4>{0, 0, 0, 0}));
 }
 
 namespace {
