@@ -2,22 +2,42 @@
 // is its view ray times its depth; the surface normal comes from the
 // position's screen derivatives. Each of the 32 sphere points, mirrored by
 // the pixel's random normal and turned into the normal's hemisphere, gives
-// a point near the surface (within a radius proportional to the distance,
-// so the effect keeps its size on screen); it counts as occluded when the
-// depth image shows a surface in front of it, unless that surface is much
-// nearer than the radius (a foreground object before the background).
+// a point near the surface within a radius of one scene unit (the size of a
+// crease or a contact, whatever the distance); it counts as occluded when
+// the depth image shows a surface in front of it by no more than two radii:
+// a nearer surface is another object before the background, and darkening
+// the background beside it drew halos round every object. The depth image
+// is read texel by texel: filtered across a silhouette it gives a depth
+// between the object and what lies behind, a surface that is not there.
 #fragment psSSAO
 uniform vec4 spherePoints[32];
 uniform sampler2D randNormalTex;
 uniform sampler2D normalDepthTex;
 uniform sampler2D sourceTex;
-vec3 psSSAOPosition(vec2 at, vec3 ray) {
-    return ray * texture(normalDepthTex, at).r;
+uniform float invFarMinusNear;
+// The depth image at a point: filtered where the texels around it agree (a
+// smooth surface between texel centres), the nearest texel where they do
+// not (across a silhouette the filtered depth lies between the object and
+// what is behind it, on a surface that is not there).
+float psSSAODepth(vec2 at, float tolerance) {
+    ivec2 size = textureSize(normalDepthTex, 0);
+    ivec2 texel = ivec2(floor(at * vec2(size)));
+    if (any(lessThan(texel, ivec2(0))) || any(greaterThanEqual(texel, size)))
+        return 0.0; // outside the picture: nothing known
+    float nearest = texelFetch(normalDepthTex, texel, 0).r;
+    float filtered = texture(normalDepthTex, at).r;
+    return abs(filtered - nearest) < tolerance ? filtered : nearest;
+}
+vec3 psSSAOPosition(vec2 at, vec3 ray, float tolerance) {
+    return ray * psSSAODepth(at, tolerance);
 }
 void psSSAO(inout PSState s) {
     vec2 uv = s.tex[0].xy;
     vec4 colour = texture(sourceTex, uv);
-    float depth = texture(normalDepthTex, uv).r;
+    // One scene unit in the depth image's units (distances times
+    // invFarMinusNear).
+    float radius = invFarMinusNear;
+    float depth = psSSAODepth(uv, 0.25 * radius);
     s.outColor[0] = colour;
     if (depth <= 0.0)
         return; // nothing was drawn here
@@ -28,10 +48,10 @@ void psSSAO(inout PSState s) {
     // so that it does not bend across an object's silhouette.
     vec2 texel = 1.0 / vec2(textureSize(normalDepthTex, 0));
     vec3 rayStep = vec3(2.0 * texel.x / scale.x, -2.0 * texel.y / scale.y, 0.0);
-    vec3 left = psSSAOPosition(uv - vec2(texel.x, 0.0), ray - vec3(rayStep.x, 0.0, 0.0));
-    vec3 right = psSSAOPosition(uv + vec2(texel.x, 0.0), ray + vec3(rayStep.x, 0.0, 0.0));
-    vec3 up = psSSAOPosition(uv - vec2(0.0, texel.y), ray - vec3(0.0, rayStep.y, 0.0));
-    vec3 down = psSSAOPosition(uv + vec2(0.0, texel.y), ray + vec3(0.0, rayStep.y, 0.0));
+    vec3 left = psSSAOPosition(uv - vec2(texel.x, 0.0), ray - vec3(rayStep.x, 0.0, 0.0), 0.25 * radius);
+    vec3 right = psSSAOPosition(uv + vec2(texel.x, 0.0), ray + vec3(rayStep.x, 0.0, 0.0), 0.25 * radius);
+    vec3 up = psSSAOPosition(uv - vec2(0.0, texel.y), ray - vec3(0.0, rayStep.y, 0.0), 0.25 * radius);
+    vec3 down = psSSAOPosition(uv + vec2(0.0, texel.y), ray + vec3(0.0, rayStep.y, 0.0), 0.25 * radius);
     vec3 dx = abs(right.z - p.z) < abs(p.z - left.z) ? right - p : p - left;
     vec3 dy = abs(down.z - p.z) < abs(p.z - up.z) ? down - p : p - up;
     vec3 n = cross(dx, dy);
@@ -40,7 +60,6 @@ void psSSAO(inout PSState s) {
         n = -n; // towards the camera
     vec3 random = texelFetch(randNormalTex, ivec2(s.fragCoord.xy) % textureSize(randNormalTex, 0), 0).xyz;
     random = normalize(random * 2.0 - 1.0 + vec3(1e-4));
-    float radius = 0.06 * depth;
     // Per pixel once: the random mirror and the normal scaled to the radius,
     // the sample's lift above the surface, the screen mapping.
     vec3 mirror = 2.0 * random;
@@ -55,11 +74,11 @@ void psSSAO(inout PSState s) {
         float side = dot(offset, nr);
         vec3 q = lifted + (side < 0.0 ? -offset : offset) * radius;
         vec2 at = vec2(0.5) + toScreen * q.xy / q.z;
-        float surface = texture(normalDepthTex, at).r;
+        float surface = psSSAODepth(at, 0.25 * radius);
         // A surface far in front of the pixel (more than twice the radius)
         // belongs to another object: it does not shade this one.
         float range = clamp(2.0 - abs(depth - surface) * invRadius, 0.0, 1.0);
-        occlusion += q.z > surface ? range : 0.0;
+        occlusion += q.z > surface && surface > 0.0 ? range : 0.0;
     }
     float light = clamp(1.0 - 1.6 * occlusion / 32.0, 0.25, 1.0);
     s.outColor[0] = vec4(colour.rgb * light, colour.a);

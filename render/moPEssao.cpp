@@ -67,15 +67,22 @@ void moPEssao::apply() {
     clearTarget();
     moDevice* device = moActiveDevice();
     moScene* scene = moScene::getCurrentScene();
-    if (moConstantTable* vs = getVertexConstants(); vs != nullptr && scene != nullptr &&
-                                                    scene->getSchema() != nullptr &&
-                                                    scene->getSchema()->getCamera() != nullptr) {
+    moCamera* camera = scene != nullptr && scene->getSchema() != nullptr
+                           ? scene->getSchema()->getCamera()
+                           : nullptr;
+    if (moConstantTable* vs = getVertexConstants(); vs != nullptr && camera != nullptr) {
         dx::Matrix inverse;
-        dx::matrixInverse(&inverse, nullptr,
-                          &scene->getSchema()->getCamera()->getProjectionMatrix()->matrix);
+        dx::matrixInverse(&inverse, nullptr, &camera->getProjectionMatrix()->matrix);
         vs->SetMatrix("invProjMat", &inverse);
     }
     moConstantTable* ps = getPixelConstants();
+    if (ps != nullptr) {
+        // The depth image's scale (as the normal-depth pass writes it): the
+        // effect measures its radius in scene units with it.
+        const double range = camera != nullptr ? double(camera->getFar()) - camera->getNear()
+                                               : 500.0 - 0.1;
+        ps->SetFloat("invFarMinusNear", static_cast<float>(0.5 / range));
+    }
     std::uint32_t depthStage = moConstantTable::noSampler;
     std::uint32_t kept[3] = {};
     if (ps != nullptr) {

@@ -318,6 +318,80 @@ TEST_F(AmbientOcclusionTest, DarkensTheContactAreaNotOpenFloorNorWhatLiesBehind)
     EXPECT_GT(behind, 0.85f);
 }
 
+// A disc floating 2.5 units before a wall, seen from 40 units away (a blood
+// cell before the tunnel's wall): the wall beside its silhouette keeps its
+// light on both sides. The occlusion radius grew with the distance (2.4
+// units here) and the wall darkened in a crescent beside the disc.
+TEST_F(AmbientOcclusionTest, LeavesNoHaloBesideAFloatingDisc) {
+    PictureRig rig(pictureSize(128), sharedWindow(), framework);
+    ASSERT_TRUE(rig.ready()) << rig.error;
+    moMaterialNo plain;
+    moBoxNode wall, disc;
+    moStdTransformation wallPlace, discPlace;
+    moMatrix m;
+    m.setIdentity();
+    m.translate(0.0f, 0.0f, 2.75f); // front face at z 2.5
+    wallPlace.setLocalMatrix(m);
+    m.setIdentity();
+    m.rotateY(0.5f);
+    discPlace.setLocalMatrix(m);
+    wall.setSize(40.0f, 40.0f, 0.5f);
+    disc.setSize(3.0f, 3.0f, 0.2f);
+    for (auto [node, place] : {std::pair{&wall, &wallPlace}, {&disc, &discPlace}}) {
+        node->setTransformation(place);
+        node->setMaterial(&plain);
+        rig.scene.getRootNode()->addChild(node);
+    }
+    moMaterialNormalDepth depth;
+    moSingleMaterialSchema depthPass;
+    moPEssao ssao;
+    rig.start();
+    depthPass.setPassLevel(0);
+    depthPass.setCamera(&rig.camera);
+    depthPass.setCulling(&rig.culling);
+    depthPass.setMaterial(&depth);
+    depthPass.setRenderTarget(depth.getTargetSurface(), true);
+    depthPass.setClearColor(0x005a0000u);
+    rig.scene.addUpdateCommand(&depthPass, false);
+    moTexture* white = createRenderTarget(D3DFMT_A8R8G8B8);
+    moTexture* light = createRenderTarget(D3DFMT_A8R8G8B8);
+    moDeviceSurface* back = nullptr;
+    rig.getDevice()->GetRenderTarget(0, &back);
+    rig.getDevice()->SetRenderTarget(0, white->getSurface());
+    rig.getDevice()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xffffffffu, 1.0f, 0);
+    rig.getDevice()->SetRenderTarget(0, back);
+    back->Release();
+    ssao.setSourceTexture(white->getTexture());
+    ssao.setTarget(light->getSurface(), true);
+    ssao.setNormalDepthTexture(depth.getTarget());
+    rig.scene.addPostEffectCommand(&ssao, false);
+    rig.look(moVec3(8.0f, 6.0f, -38.0f), moVec3(0.0f, 0.0f, 0.0f));
+    const auto pixels = rig.getDevice()->readSurface(light->getSurface());
+    const int size = rig.size();
+    if (const char* out = std::getenv("MORROWLIGHT_PICTURES")) {
+        std::vector<std::uint8_t> bytes(pixels.size());
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<std::uint8_t>(pixels[i] * 255.0f);
+        moWritePng((fs::path(out) / "ssao_disc.png").string(), size, size, bytes);
+    }
+    // Rows through the disc: from 1 to 8 pixels outside its silhouette on
+    // either side the wall is as light as the open wall.
+    int darkened = 0;
+    const auto left = rig.project(moVec3(-1.5f * std::cos(0.5f), 0.0f, 1.5f * std::sin(0.5f)));
+    const auto right = rig.project(moVec3(1.5f * std::cos(0.5f), 0.0f, -1.5f * std::sin(0.5f)));
+    for (int row = left[1] - 4; row <= left[1] + 4; ++row) {
+        for (int step = 2; step <= 8; ++step) {
+            for (int column : {left[0] - step, right[0] + step}) {
+                darkened +=
+                    pixels[static_cast<std::size_t>((row * size + column) * 4)] < 0.9f ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_EQ(darkened, 0) << "halo pixels beside the disc";
+    EXPECT_GT(pixels[static_cast<std::size_t>((size / 2 * size + 20) * 4)], 0.95f)
+        << "the open wall";
+}
+
 TEST_F(PostEffectTest, MissingImagesAndEffectFilesDoNotStopTheCommands) {
     // A working directory without media/ and effects/: every image and every
     // shader is missing; each command still runs (null textures, the
