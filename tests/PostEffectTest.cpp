@@ -244,6 +244,45 @@ protected:
     }
 };
 
+// The depth pass and the effect on a white picture: what it writes is the
+// light it leaves. Made before the rig starts; `lightFrom` after.
+struct Occlusion {
+    std::vector<float> lightFrom(PictureRig& rig, const moVec3& eye, const moVec3& target,
+                                 const char* pictureName) {
+        depthPass.setPassLevel(0);
+        depthPass.setCamera(&rig.camera);
+        depthPass.setCulling(&rig.culling);
+        depthPass.setMaterial(&depth);
+        depthPass.setRenderTarget(depth.getTargetSurface(), true);
+        depthPass.setClearColor(0x005a0000u);
+        rig.scene.addUpdateCommand(&depthPass, false);
+        moTexture* white = createRenderTarget(D3DFMT_A8R8G8B8);
+        moTexture* light = createRenderTarget(D3DFMT_A8R8G8B8);
+        moDeviceSurface* back = nullptr;
+        rig.getDevice()->GetRenderTarget(0, &back);
+        rig.getDevice()->SetRenderTarget(0, white->getSurface());
+        rig.getDevice()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xffffffffu, 1.0f, 0);
+        rig.getDevice()->SetRenderTarget(0, back);
+        back->Release();
+        ssao.setSourceTexture(white->getTexture());
+        ssao.setTarget(light->getSurface(), true);
+        ssao.setNormalDepthTexture(depth.getTarget());
+        rig.scene.addPostEffectCommand(&ssao, false);
+        rig.look(eye, target);
+        auto pixels = rig.getDevice()->readSurface(light->getSurface());
+        if (const char* out = std::getenv("MORROWLIGHT_PICTURES")) {
+            std::vector<std::uint8_t> bytes(pixels.size());
+            for (std::size_t i = 0; i < bytes.size(); ++i)
+                bytes[i] = static_cast<std::uint8_t>(pixels[i] * 255.0f);
+            moWritePng((fs::path(out) / pictureName).string(), rig.size(), rig.size(), bytes);
+        }
+        return pixels;
+    }
+    moMaterialNormalDepth depth;
+    moSingleMaterialSchema depthPass;
+    moPEssao ssao;
+};
+
 } // namespace
 
 TEST_F(AmbientOcclusionTest, DarkensTheContactAreaNotOpenFloorNorWhatLiesBehind) {
@@ -267,41 +306,11 @@ TEST_F(AmbientOcclusionTest, DarkensTheContactAreaNotOpenFloorNorWhatLiesBehind)
         node->setMaterial(&plain);
         rig.scene.getRootNode()->addChild(node);
     }
-    // The depth pass and the effect on a white picture: what it writes is
-    // the light it leaves.
-    moMaterialNormalDepth depth;
-    moSingleMaterialSchema depthPass;
-    moPEssao ssao;
+    Occlusion occlusion;
     rig.start(); // render targets, the effect's random normals
-    depthPass.setPassLevel(0);
-    depthPass.setCamera(&rig.camera);
-    depthPass.setCulling(&rig.culling);
-    depthPass.setMaterial(&depth);
-    depthPass.setRenderTarget(depth.getTargetSurface(), true);
-    depthPass.setClearColor(0x005a0000u);
-    rig.scene.addUpdateCommand(&depthPass, false);
-    moTexture* white = createRenderTarget(D3DFMT_A8R8G8B8);
-    moTexture* light = createRenderTarget(D3DFMT_A8R8G8B8);
-    moDeviceSurface* back = nullptr;
-    rig.getDevice()->GetRenderTarget(0, &back);
-    rig.getDevice()->SetRenderTarget(0, white->getSurface());
-    rig.getDevice()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xffffffffu, 1.0f, 0);
-    rig.getDevice()->SetRenderTarget(0, back);
-    back->Release();
-    ssao.setSourceTexture(white->getTexture());
-    ssao.setTarget(light->getSurface(), true);
-    ssao.setNormalDepthTexture(depth.getTarget());
-    rig.scene.addPostEffectCommand(&ssao, false);
-    rig.look(moVec3(6.0f, 5.0f, -8.0f), moVec3(0.0f, 0.5f, 0.0f));
-    const auto pixels = rig.getDevice()->readSurface(light->getSurface());
+    const auto pixels =
+        occlusion.lightFrom(rig, moVec3(6.0f, 5.0f, -8.0f), moVec3(0.0f, 0.5f, 0.0f), "ssao.png");
     const int size = rig.size();
-
-    if (const char* out = std::getenv("MORROWLIGHT_PICTURES")) {
-        std::vector<std::uint8_t> bytes(pixels.size());
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-            bytes[i] = static_cast<std::uint8_t>(pixels[i] * 255.0f);
-        moWritePng((fs::path(out) / "ssao.png").string(), size, size, bytes);
-    }
     auto lightAt = [&](const moVec3& world) {
         const auto p = rig.project(world);
         return pixels[static_cast<std::size_t>((p[1] * size + p[0]) * 4)];
@@ -342,38 +351,11 @@ TEST_F(AmbientOcclusionTest, LeavesNoHaloBesideAFloatingDisc) {
         node->setMaterial(&plain);
         rig.scene.getRootNode()->addChild(node);
     }
-    moMaterialNormalDepth depth;
-    moSingleMaterialSchema depthPass;
-    moPEssao ssao;
+    Occlusion occlusion;
     rig.start();
-    depthPass.setPassLevel(0);
-    depthPass.setCamera(&rig.camera);
-    depthPass.setCulling(&rig.culling);
-    depthPass.setMaterial(&depth);
-    depthPass.setRenderTarget(depth.getTargetSurface(), true);
-    depthPass.setClearColor(0x005a0000u);
-    rig.scene.addUpdateCommand(&depthPass, false);
-    moTexture* white = createRenderTarget(D3DFMT_A8R8G8B8);
-    moTexture* light = createRenderTarget(D3DFMT_A8R8G8B8);
-    moDeviceSurface* back = nullptr;
-    rig.getDevice()->GetRenderTarget(0, &back);
-    rig.getDevice()->SetRenderTarget(0, white->getSurface());
-    rig.getDevice()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xffffffffu, 1.0f, 0);
-    rig.getDevice()->SetRenderTarget(0, back);
-    back->Release();
-    ssao.setSourceTexture(white->getTexture());
-    ssao.setTarget(light->getSurface(), true);
-    ssao.setNormalDepthTexture(depth.getTarget());
-    rig.scene.addPostEffectCommand(&ssao, false);
-    rig.look(moVec3(8.0f, 6.0f, -38.0f), moVec3(0.0f, 0.0f, 0.0f));
-    const auto pixels = rig.getDevice()->readSurface(light->getSurface());
+    const auto pixels = occlusion.lightFrom(rig, moVec3(8.0f, 6.0f, -38.0f),
+                                            moVec3(0.0f, 0.0f, 0.0f), "ssao_disc.png");
     const int size = rig.size();
-    if (const char* out = std::getenv("MORROWLIGHT_PICTURES")) {
-        std::vector<std::uint8_t> bytes(pixels.size());
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-            bytes[i] = static_cast<std::uint8_t>(pixels[i] * 255.0f);
-        moWritePng((fs::path(out) / "ssao_disc.png").string(), size, size, bytes);
-    }
     // Rows through the disc: from 1 to 8 pixels outside its silhouette on
     // either side the wall is as light as the open wall.
     int darkened = 0;
