@@ -209,8 +209,13 @@ int moApplication::runDemo(int argc, const char* const* argv) {
                      config.fullscreenText.c_str());
         return exitUsage;
     }
-    screenWidth = config.width;
-    screenHeight = config.height;
+    // The engine draws the 4:3 picture; a window of another shape shows it
+    // centred between black bars.
+    outputWidth_ = config.width;
+    outputHeight_ = config.height;
+    picture_ = moPictureFrame::fit(config.width, config.height);
+    screenWidth = picture_.width;
+    screenHeight = picture_.height;
 
     // Every file the run writes is checked before anything opens, and each
     // replaces a file of its name only when it is whole.
@@ -285,7 +290,7 @@ int moApplication::runDemo(int argc, const char* const* argv) {
     }
     if (options.glDebug && !moDevice::enableDebugOutput())
         std::fprintf(stderr, "morrowlight: the OpenGL context has no debug output\n");
-    device_ = std::make_unique<moDevice>(config.width, config.height, &window_);
+    device_ = std::make_unique<moDevice>(picture_.width, picture_.height, &window_);
     if (!device_->create(error)) {
         std::fprintf(stderr, "morrowlight: %s\n", error.c_str());
         return exitNoDevice;
@@ -424,7 +429,7 @@ int moApplication::runDemo(int argc, const char* const* argv) {
             last = true;
         if (hashes.isOpen() && !catchingUp && frames % 30 == 1) {
             std::uint64_t hash = 0xcbf29ce484222325ull; // FNV-1a
-            for (std::uint8_t byte : device_->readBackBuffer())
+            for (std::uint8_t byte : shownFrame())
                 hash = (hash ^ byte) * 0x100000001b3ull;
             std::fprintf(hashes.file(), "%lld %.4f %016llx\n", static_cast<long long>(frames),
                          static_cast<double>(demo->demoTime),
@@ -436,7 +441,7 @@ int moApplication::runDemo(int argc, const char* const* argv) {
         // many as the time from there to the end fills at its rate.
         if (!options.capture.empty() && !catchingUp && demoRunning && exitCode == exitOk &&
             capture.frames() < captureFrames) {
-            if (mixer == nullptr || !capture.addFrame(device_->readBackBuffer(), *mixer, error)) {
+            if (mixer == nullptr || !capture.addFrame(shownFrame(), *mixer, error)) {
                 progress.done();
                 std::fprintf(stderr, "morrowlight: cannot capture to %s: %s\n",
                              options.capture.c_str(),
@@ -588,16 +593,19 @@ void moApplication::showMessageBox(std::string_view text, std::string_view capti
 
 bool moApplication::writeScreenshot(const std::string& path) {
     // The picture as the window shows it: opaque, whatever alpha was written.
-    std::vector<std::uint8_t> pixels = device_->readBackBuffer();
+    std::vector<std::uint8_t> pixels = shownFrame();
     for (std::size_t i = 3; i < pixels.size(); i += 4)
         pixels[i] = 255;
     std::string reason;
-    if (moWritePng(path, device_->getBackBufferWidth(), device_->getBackBufferHeight(), pixels,
-                   &reason))
+    if (moWritePng(path, outputWidth_, outputHeight_, pixels, &reason))
         return true;
     std::fprintf(stderr, "morrowlight: cannot write screenshot %s: %s\n", path.c_str(),
                  reason.c_str());
     return false;
+}
+
+std::vector<std::uint8_t> moApplication::shownFrame() {
+    return picture_.frame(device_->readBackBuffer(), outputWidth_, outputHeight_);
 }
 
 void moApplication::onFrameRender() {

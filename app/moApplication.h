@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/moPictureFrame.h"
 #include "app/moPlayerControls.h"
 #include "app/moWindow.h"
 #include "core/moFramework.h"
@@ -52,6 +53,9 @@ private:
     void onFrameRender();
     // False (after a message) when the file cannot be written.
     bool writeScreenshot(const std::string& path);
+    // The frame as the window shows it, at the output's size: the picture
+    // between its bars.
+    std::vector<std::uint8_t> shownFrame();
     void onKey(int virtualKey, bool down, bool alt) override;
     void onCloseRequested() override {
         closeRequested_ = true;
@@ -60,6 +64,8 @@ private:
 
     moWindow window_;
     std::unique_ptr<moDevice> device_;
+    moPictureFrame picture_;
+    int outputWidth_ = 0, outputHeight_ = 0;
     bool closeRequested_ = false;
     bool interactive_ = false;
     bool userClosed_ = false;

@@ -256,6 +256,56 @@ TEST_F(ProgramTest, StartingLaterShowsWhatAWholeRunShowsAndEndStops) {
     EXPECT_EQ(slurp(dirs[0] / "trace.txt"), slurp(dirs[1] / "trace.txt"));
 }
 
+// The projection is 4:3 whatever the window's shape: a wide or a tall
+// output shows the very picture a 4:3 one shows, centred between black bars
+// (before, the picture was stretched to the output).
+TEST_F(ProgramTest, AnOutputOfAnotherShapeShowsTheSamePictureBetweenBars) {
+    struct Shape {
+        const char* name;
+        int width, height, x, y; // the output, and where the 128 x 96 picture lies in it
+    };
+    const Shape shapes[] = {
+        {"even", 128, 96, 0, 0}, {"wide", 192, 96, 32, 0}, {"tall", 128, 128, 0, 16}};
+    std::vector<pid_t> runs;
+    for (const Shape& shape : shapes) {
+        const fs::path dir = dataDirectory(shape.name);
+        runs.push_back(start(dir, {"--headless", "--size",
+                                   std::to_string(shape.width) + "x" + std::to_string(shape.height),
+                                   "--fixed-frame-time", "0.05", "--seed", "3", "--end", "1",
+                                   "--screenshot", "shot.png"}));
+    }
+    std::vector<std::vector<unsigned char>> shots;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const Outcome o = finish(dir_ / shapes[i].name, runs[i]);
+        ASSERT_EQ(o.exitCode, 0) << shapes[i].name << ": " << o.err;
+        shots.push_back(readPixels(dir_ / shapes[i].name / "shot.png"));
+        ASSERT_EQ(shots.back().size(),
+                  static_cast<std::size_t>(shapes[i].width * shapes[i].height * 4))
+            << shapes[i].name;
+    }
+    const std::vector<unsigned char>& picture = shots[0];
+    for (std::size_t i = 1; i < runs.size(); ++i) {
+        const Shape& shape = shapes[i];
+        int differing = 0, unbarred = 0;
+        for (int y = 0; y < shape.height; ++y) {
+            for (int x = 0; x < shape.width; ++x) {
+                const unsigned char* p =
+                    &shots[i][static_cast<std::size_t>(y * shape.width + x) * 4];
+                const int px = x - shape.x, py = y - shape.y;
+                if (px >= 0 && px < 128 && py >= 0 && py < 96) {
+                    differing +=
+                        std::memcmp(p, &picture[static_cast<std::size_t>(py * 128 + px) * 4], 4) !=
+                        0;
+                } else {
+                    unbarred += p[0] != 0 || p[1] != 0 || p[2] != 0 || p[3] != 255;
+                }
+            }
+        }
+        EXPECT_EQ(differing, 0) << shape.name << ": pixels unlike the 4:3 picture";
+        EXPECT_EQ(unbarred, 0) << shape.name << ": bar pixels that are not black";
+    }
+}
+
 // Runs a shell command (ffprobe, ffmpeg) and answers what it printed.
 std::string commandOutput(const std::string& command) {
     std::string out;
