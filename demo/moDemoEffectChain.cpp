@@ -74,11 +74,19 @@ void moDemoScene::setupScreenEffects() {
         return;
     moASchema* mainSchema = sceneSchema();
 
-    // The normal-depth pass runs right after this command every frame.
+    // The normal-depth pass is queued right after the scene's own schema
+    // every frame. Render commands queued later run earlier, so it draws
+    // before the main pass, whose parallax and volume materials then write
+    // their depth into its image. Queued before the main schema (right after
+    // this command), it drew after the main pass and its clear wiped those
+    // depths: the floors and walls read the sky's depth behind them, and
+    // ambient occlusion on them was noise.
     setupOwnPass(normalDepthSchema, &normalDepthMaterial, mainSchema);
     normalDepthSchema.setRenderTarget(normalDepthMaterial.getTargetSurface(), true);
     normalDepthSchema.setClearColor(0x005a0000u);
-    scene->getUpdateQueue()->addCommandAfter(&normalDepthSchema, this, false);
+    scene->getUpdateQueue()->addCommandAfter(
+        &normalDepthSchema, mainSchema != nullptr ? static_cast<moACommand*>(mainSchema) : this,
+        false);
 
     // Parallax and volume materials, which that pass skips, write their own
     // normal and depth as a second target while they draw.

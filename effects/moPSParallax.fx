@@ -23,8 +23,20 @@ void psParallaxColor(inout PSState s) {
         depth += layer;
         height = 1.0 - texture(heightTex, uv).r;
     }
+    // The relief's own slope tilts the normal too: a dent in the floor or
+    // a letter in the wall is lit on the side that faces the light and
+    // shaded on the other (the height image spans 0.06 of the texture
+    // across its range; its slopes are drawn three times as steep, or a
+    // dent a few hundredths deep would not show on a dark floor).
+    vec2 texel = 1.0 / vec2(textureSize(heightTex, 0));
+    vec2 slope = vec2(texture(heightTex, uv + vec2(texel.x, 0.0)).r -
+                          texture(heightTex, uv - vec2(texel.x, 0.0)).r,
+                      texture(heightTex, uv + vec2(0.0, texel.y)).r -
+                          texture(heightTex, uv - vec2(0.0, texel.y)).r) /
+                 (2.0 * texel) * 0.06 * 3.0;
     vec3 bump = texture(normalTex, uv).xyz * 2.0 - 1.0;
-    s.normal = normalize(t * bump.x + b * bump.y + n * max(bump.z, 0.2));
+    bump = vec3(bump.xy - slope, max(bump.z, 0.2));
+    s.normal = normalize(t * bump.x + b * bump.y + n * bump.z);
     float light = 0.35 + 0.65 * max(dot(s.normal, normalize(vec3(-0.4, 1.0, -0.3))), 0.0);
     s.diffuse = texture(diffuseTex, uv);
     s.outColor[0] = vec4(s.diffuse.rgb * light * (1.0 - 0.35 * depth), s.diffuse.a);

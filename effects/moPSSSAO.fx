@@ -3,12 +3,15 @@
 // position's screen derivatives. Each of the 32 sphere points, mirrored by
 // the pixel's random normal and turned into the normal's hemisphere, gives
 // a point near the surface within a radius of one scene unit (the size of a
-// crease or a contact, whatever the distance); it counts as occluded when
+// crease or a contact, whatever the distance; at least six pixels, or a
+// surface's own slope from pixel to pixel would pass for occlusion); it
+// counts as occluded when
 // the depth image shows a surface in front of it by no more than two radii:
 // a nearer surface is another object before the background, and darkening
-// the background beside it drew halos round every object. The depth image
-// is read texel by texel: filtered across a silhouette it gives a depth
-// between the object and what lies behind, a surface that is not there.
+// the background beside it drew halos round every object. Across a
+// silhouette the depth image is read texel by texel: filtered there it
+// gives a depth between the object and what lies behind, a surface that is
+// not there.
 #fragment psSSAO
 uniform vec4 spherePoints[32];
 uniform sampler2D randNormalTex;
@@ -34,24 +37,30 @@ vec3 psSSAOPosition(vec2 at, vec3 ray, float tolerance) {
 void psSSAO(inout PSState s) {
     vec2 uv = s.tex[0].xy;
     vec4 colour = texture(sourceTex, uv);
-    // One scene unit in the depth image's units (distances times
-    // invFarMinusNear).
-    float radius = invFarMinusNear;
-    float depth = psSSAODepth(uv, 0.25 * radius);
+    vec2 scale = s.tex[2].xy;
+    vec2 size = vec2(textureSize(normalDepthTex, 0));
+    float depth = texelFetch(normalDepthTex, ivec2(uv * size), 0).r;
     s.outColor[0] = colour;
     if (depth <= 0.0)
         return; // nothing was drawn here
+    // One scene unit in the depth image's units (distances times
+    // invFarMinusNear), but at least six pixels.
+    float radius = max(invFarMinusNear, 12.0 * depth / (scale.y * size.y));
+    // Texels that differ by more than this meet at a silhouette: there the
+    // filtered depth is not a surface. (A plane seen at a grazing angle
+    // changes by a few per cent of its distance from texel to texel; read
+    // texel by texel it would pass its own steps for occlusion.)
+    float tolerance = max(radius, 0.05 * depth);
     vec3 ray = s.tex[1].xyz;
     vec3 p = ray * depth;
-    vec2 scale = s.tex[2].xy;
     // The normal from the neighbours on the nearer side in each direction,
     // so that it does not bend across an object's silhouette.
     vec2 texel = 1.0 / vec2(textureSize(normalDepthTex, 0));
     vec3 rayStep = vec3(2.0 * texel.x / scale.x, -2.0 * texel.y / scale.y, 0.0);
-    vec3 left = psSSAOPosition(uv - vec2(texel.x, 0.0), ray - vec3(rayStep.x, 0.0, 0.0), 0.25 * radius);
-    vec3 right = psSSAOPosition(uv + vec2(texel.x, 0.0), ray + vec3(rayStep.x, 0.0, 0.0), 0.25 * radius);
-    vec3 up = psSSAOPosition(uv - vec2(0.0, texel.y), ray - vec3(0.0, rayStep.y, 0.0), 0.25 * radius);
-    vec3 down = psSSAOPosition(uv + vec2(0.0, texel.y), ray + vec3(0.0, rayStep.y, 0.0), 0.25 * radius);
+    vec3 left = psSSAOPosition(uv - vec2(texel.x, 0.0), ray - vec3(rayStep.x, 0.0, 0.0), tolerance);
+    vec3 right = psSSAOPosition(uv + vec2(texel.x, 0.0), ray + vec3(rayStep.x, 0.0, 0.0), tolerance);
+    vec3 up = psSSAOPosition(uv - vec2(0.0, texel.y), ray - vec3(0.0, rayStep.y, 0.0), tolerance);
+    vec3 down = psSSAOPosition(uv + vec2(0.0, texel.y), ray + vec3(0.0, rayStep.y, 0.0), tolerance);
     vec3 dx = abs(right.z - p.z) < abs(p.z - left.z) ? right - p : p - left;
     vec3 dy = abs(down.z - p.z) < abs(p.z - up.z) ? down - p : p - up;
     vec3 n = cross(dx, dy);
@@ -74,7 +83,7 @@ void psSSAO(inout PSState s) {
         float side = dot(offset, nr);
         vec3 q = lifted + (side < 0.0 ? -offset : offset) * radius;
         vec2 at = vec2(0.5) + toScreen * q.xy / q.z;
-        float surface = psSSAODepth(at, 0.25 * radius);
+        float surface = psSSAODepth(at, tolerance);
         // A surface far in front of the pixel (more than twice the radius)
         // belongs to another object: it does not shade this one.
         float range = clamp(2.0 - abs(depth - surface) * invRadius, 0.0, 1.0);

@@ -126,7 +126,20 @@ TEST_F(DeviceTest, TwoRenderTargetsInOnePassAndClear) {
               (std::vector<float>{1.5f, -1.0f, 0.25f, 7.0f}));
     EXPECT_EQ(texel(device->readSurface(b), 8, 1, 1),
               (std::vector<float>{-3.0f, 2.0f, 1e6f, 0.0f}));
+    // With a first target of another size the second is left out (Direct3D 9
+    // draws into targets of one size; GL would write the corner both share).
+    moDeviceSurface* small = renderTarget(*device, 4, 2, D3DFMT_A32B32G32R32F);
+    device->SetRenderTarget(0, small);
+    const dx::Vec4 other{9.0f, 9.0f, 9.0f, 9.0f};
+    ps.table->SetVector("second", &other);
+    drawQuad(-1, 1, 1, -1);
+    EXPECT_EQ(texel(device->readSurface(small), 4, 1, 1),
+              (std::vector<float>{1.5f, -1.0f, 0.25f, 7.0f}));
+    EXPECT_EQ(texel(device->readSurface(b), 8, 1, 1),
+              (std::vector<float>{-3.0f, 2.0f, 1e6f, 0.0f}));
+    device->SetRenderTarget(0, a);
     device->SetRenderTarget(1, nullptr);
+    small->Release();
     a->Release();
     b->Release();
 }

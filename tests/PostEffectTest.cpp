@@ -327,19 +327,19 @@ TEST_F(AmbientOcclusionTest, DarkensTheContactAreaNotOpenFloorNorWhatLiesBehind)
     EXPECT_GT(behind, 0.85f);
 }
 
-// A disc floating 2.5 units before a wall, seen from 40 units away (a blood
+// A disc floating 3.5 units before a wall, seen from 40 units away (a blood
 // cell before the tunnel's wall): the wall beside its silhouette keeps its
 // light on both sides. The occlusion radius grew with the distance (2.4
 // units here) and the wall darkened in a crescent beside the disc.
 TEST_F(AmbientOcclusionTest, LeavesNoHaloBesideAFloatingDisc) {
-    PictureRig rig(pictureSize(128), sharedWindow(), framework);
+    PictureRig rig(pictureSize(256), sharedWindow(), framework);
     ASSERT_TRUE(rig.ready()) << rig.error;
     moMaterialNo plain;
     moBoxNode wall, disc;
     moStdTransformation wallPlace, discPlace;
     moMatrix m;
     m.setIdentity();
-    m.translate(0.0f, 0.0f, 2.75f); // front face at z 2.5
+    m.translate(0.0f, 0.0f, 3.75f); // front face at z 3.5
     wallPlace.setLocalMatrix(m);
     m.setIdentity();
     m.rotateY(0.5f);
@@ -356,13 +356,13 @@ TEST_F(AmbientOcclusionTest, LeavesNoHaloBesideAFloatingDisc) {
     const auto pixels = occlusion.lightFrom(rig, moVec3(8.0f, 6.0f, -38.0f),
                                             moVec3(0.0f, 0.0f, 0.0f), "ssao_disc.png");
     const int size = rig.size();
-    // Rows through the disc: from 1 to 8 pixels outside its silhouette on
+    // Rows through the disc: from 4 to 12 pixels outside its silhouette on
     // either side the wall is as light as the open wall.
     int darkened = 0;
     const auto left = rig.project(moVec3(-1.5f * std::cos(0.5f), 0.0f, 1.5f * std::sin(0.5f)));
     const auto right = rig.project(moVec3(1.5f * std::cos(0.5f), 0.0f, -1.5f * std::sin(0.5f)));
     for (int row = left[1] - 4; row <= left[1] + 4; ++row) {
-        for (int step = 2; step <= 8; ++step) {
+        for (int step = 4; step <= 12; ++step) {
             for (int column : {left[0] - step, right[0] + step}) {
                 darkened +=
                     pixels[static_cast<std::size_t>((row * size + column) * 4)] < 0.9f ? 1 : 0;

@@ -659,7 +659,16 @@ void moDevice::bindFramebuffer() {
         (depth->getWidth() < renderTargets_[0]->getWidth() ||
          depth->getHeight() < renderTargets_[0]->getHeight()))
         depth = nullptr;
-    currentFramebuffer_ = framebufferFor(renderTargets_[0], renderTargets_[1], depth);
+    // The render targets of one draw have one size in Direct3D 9; GL would
+    // draw into the corner both share (a cube face's view into a corner of
+    // a screen-sized second target). A second target of another size is
+    // left out.
+    moDeviceSurface* second = renderTargets_[1];
+    if (second != nullptr && renderTargets_[0] != nullptr &&
+        (second->getWidth() != renderTargets_[0]->getWidth() ||
+         second->getHeight() != renderTargets_[0]->getHeight()))
+        second = nullptr;
+    currentFramebuffer_ = framebufferFor(renderTargets_[0], second, depth);
     glBindFramebuffer(GL_FRAMEBUFFER, currentFramebuffer_);
     // Direct3D 9 sets the viewport to the whole of render target 0.
     glViewport(0, 0, renderTargets_[0]->getWidth(), renderTargets_[0]->getHeight());

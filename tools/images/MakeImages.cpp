@@ -76,10 +76,13 @@ int main(int argc, char** argv) {
     font.draw(title, "Schattenlauf", 150, 512, 180, {1, 1, 1});
     ok &= writePng(out / "schattenlauf.png", title);
 
-    // Dark tiling noise.
+    // Dark tiling noise: the height maps' base (white is high). It lies in
+    // the upper half of the range (about 0.4 to 0.6), so that the floor
+    // stands well above the bottom a dent is pressed down to; at 0.07 to
+    // 0.3 a dent had almost nothing to press and the floor lay deep (dark).
     Image noise(512, 512);
     noise.fill([](float u, float v, int, int) -> std::array<float, 4> {
-        const float n = fractal(u, v, 6, 5) * 0.35f;
+        const float n = 0.33f + fractal(u, v, 6, 5) * 0.35f;
         return {n, n, n, 1};
     });
     ok &= writeJpg(out / "noisedark512x512.jpg", noise);
