@@ -130,8 +130,9 @@ int moApplication::run(int argc, const char* const* argv) {
         // The run's own files are given back by now (their owners unwound);
         // the engine is left half made, and tearing it down would only fail
         // again: the process ends here.
-        std::fprintf(stderr, "morrowlight: the size %dx%d does not fit in memory\n", screenWidth,
-                     screenHeight);
+        // The size as asked for (the picture inside it may be narrower).
+        std::fprintf(stderr, "morrowlight: the size %dx%d does not fit in memory\n", outputWidth_,
+                     outputHeight_);
         std::fflush(stderr);
         std::_Exit(exitNoDevice);
     }

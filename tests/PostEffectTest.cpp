@@ -152,7 +152,7 @@ TEST_F(PostEffectTest, MotionBlurSmearsMovingPixelsAlongTheirMotionOnly) {
         }
         velocity->unlock();
     }
-    frameTime = 0.01f; // blur over the whole frame's motion: 6.4 pixels
+    frameTime = 0.025f; // blur over the whole frame's motion (1/40 s): 6.4 pixels
     moTexture* target = filledTarget(grey);
     blur.setSourceTexture(source->getTexture());
     blur.setTarget(target->getSurface(), true);
