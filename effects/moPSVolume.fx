@@ -40,6 +40,10 @@ void psVolume(inout PSState s) {
         p += step;
     }
     s.outColor[0] = sum;
-    s.outColor[1] = vec4(s.tex[7].w * invFarMinusNear, 0.0, 0.0, 1.0);
+    // The depth image gets the proxy box's distance only where the ray
+    // found the head (the material blends, the second target too): where
+    // it passes through empty space the depth of what lies behind stays,
+    // and ambient occlusion draws no box round the head.
+    s.outColor[1] = vec4(s.tex[7].w * invFarMinusNear, 0.0, 0.0, sum.a > 0.5 ? 1.0 : 0.0);
 }
 #endfragment

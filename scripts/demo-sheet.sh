@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Plays the whole demo once, headless at 640x360 with a fixed step of 1/30 s
+# Plays the whole demo once, headless at 640x480 (the 4:3 picture) with a
+# fixed step of 1/30 s
 # and a fixed seed, and lays the frames at the moments below out on one sheet
 # (media/doc/demo.png): every part, every effect, a frame inside each flash
 # and fade. The moments and what each should show are listed in README.md
@@ -45,7 +46,7 @@ for m in "${moments[@]}"; do times+=("${m%%:*}"); done
 cd "$root"
 profile=()
 if [ -n "${PROFILE:-}" ]; then profile=(--profile "$PROFILE"); fi
-"$build/morrowlight" --headless --size 640x360 --fixed-frame-time 0.0333333 --seed 1 \
+"$build/morrowlight" --headless --size 640x480 --fixed-frame-time 0.0333333 --seed 1 \
   "${profile[@]}" --screenshot "$shots/shot.png" --screenshot-at "$(IFS=,; echo "${times[*]}")"
 entries=()
 for m in "${moments[@]}"; do
@@ -54,5 +55,5 @@ for m in "${moments[@]}"; do
   entries+=("$t s: ${m#*:}=$file")
 done
 mkdir -p "$(dirname "$out")"
-"$build/tools/contact_sheet" --out "$out" --columns 4 --tile 400x225 "${entries[@]}"
+"$build/tools/contact_sheet" --out "$out" --columns 4 --tile 400x300 "${entries[@]}"
 echo "wrote $out"

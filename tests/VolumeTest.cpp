@@ -6,6 +6,7 @@
 #include "render/device/moDeviceVolumeTexture.h"
 #include "render/device/moImageFile.h"
 #include "render/moMaterialVolume.h"
+#include "render/moTexture.h"
 #include "scene/moStdTransformation.h"
 #include "support/DeviceFixture.h"
 #include "support/LogCapture.h"
@@ -263,4 +264,41 @@ TEST_F(VolumeTest, HeadShowsFromEverySideAndDiffersFrontToSide) {
         return differ;
     };
     EXPECT_GT(asymmetry(side), 2 * asymmetry(front) + 20);
+}
+
+// Drawn with the normal-depth image as its second target, the head writes
+// its depth only where its rays found the head: around it, inside the proxy
+// box, the depth of what lies behind stays (a box's depth there drew an
+// occlusion outline of the box round the head).
+TEST_F(VolumeTest, TheDepthImageGetsTheHeadNotItsBox) {
+    ASSERT_TRUE(fs::exists(moVolume::defaultFile)) << "the build makes it";
+    PictureRig rig(pictureSize(128), sharedWindow(), framework);
+    ASSERT_TRUE(rig.ready()) << rig.error;
+    moVolume head;
+    moStdTransformation place; // identity
+    head.setTransformation(&place);
+    head.setSize(moVec3(7.0f, 7.0f, 7.0f));
+    rig.scene.getRootNode()->addChild(&head);
+    rig.start();
+    auto* material = dynamic_cast<moMaterialVolume*>(head.getMaterial());
+    ASSERT_NE(material, nullptr);
+    moTexture* depth = createRenderTarget(D3DFMT_R32F);
+    material->setSecondTarget(depth->getSurface());
+    moDeviceSurface* back = nullptr;
+    rig.getDevice()->GetRenderTarget(0, &back);
+    // What "lies behind": 0.7 everywhere (red 179 of 255).
+    rig.getDevice()->SetRenderTarget(0, depth->getSurface());
+    rig.getDevice()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xffb30000u, 1.0f, 0);
+    rig.getDevice()->SetRenderTarget(0, back);
+    back->Release();
+    rig.look(moVec3(0, 1, -14), moVec3(0, 0, 0));
+    const auto values = rig.getDevice()->readSurface(depth->getSurface());
+    const auto at = [&](const moVec3& world) {
+        const auto p = rig.project(world);
+        return values[static_cast<std::size_t>((p[1] * rig.size() + p[0]) * 4)];
+    };
+    EXPECT_LT(at(moVec3(0, 0, 0)), 0.1f) << "the head's middle";
+    // The box's upper corners, beside the skull (the neck fills the lower).
+    for (const moVec3& corner : {moVec3(3.2f, 3.2f, -3.5f), moVec3(-3.2f, 3.2f, -3.5f)})
+        EXPECT_NEAR(at(corner), 179.0f / 255.0f, 1e-3f) << corner.x << "," << corner.y;
 }
