@@ -84,10 +84,16 @@ void psSSAO(inout PSState s) {
         vec3 q = lifted + (side < 0.0 ? -offset : offset) * radius;
         vec2 at = vec2(0.5) + toScreen * q.xy / q.z;
         float surface = psSSAODepth(at, tolerance);
-        // A surface far in front of the pixel (more than twice the radius)
-        // belongs to another object: it does not shade this one.
-        float range = clamp(2.0 - abs(depth - surface) * invRadius, 0.0, 1.0);
-        occlusion += q.z > surface && surface > 0.0 ? range : 0.0;
+        // Only a surface close in front of the sample point (within one
+        // radius, fading out at two) shades it: one farther in front is
+        // another object floating before this one.
+        float range = clamp(2.0 - (q.z - surface) * invRadius, 0.0, 1.0);
+        // And only one that rises above the pixel's tangent plane: at a
+        // curved object's rim the normal from the neighbours is rough, and
+        // the object's own surface just beside the pixel drew a dark rim.
+        vec3 v = vec3(q.xy / q.z * surface, surface) - p;
+        float rising = smoothstep(0.1, 0.5, dot(v, n) / max(length(v), 1e-9));
+        occlusion += q.z > surface && surface > 0.0 ? range * rising : 0.0;
     }
     float light = clamp(1.0 - 1.6 * occlusion / 32.0, 0.25, 1.0);
     s.outColor[0] = vec4(colour.rgb * light, colour.a);
