@@ -25,10 +25,6 @@ void fluidAdvectPS(inout PSState s) {
     vec2 size = vec2(textureSize(x, 0));
     vec2 here = (floor(s.tex[0].xy * size) + 0.5) / size;
     vec2 from = here - dt * fluidAdvectPSVelocity(here) * invDim;
-    // The passes leave a border of one grid cell unwritten in every target:
-    // what flows in from there is taken from the written edge (read from
-    // the border, black ink crept in from the sides and spread).
-    vec2 inset = invDim + 0.5 / size;
-    s.outColor[0] = texture(x, clamp(from, inset, 1.0 - inset));
+    s.outColor[0] = texture(x, from);
 }
 #endfragment

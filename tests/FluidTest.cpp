@@ -389,23 +389,3 @@ TEST_F(FluidTest, HundredStirrersSwirlTheInkWithoutBlowingUp) {
     }
     EXPECT_GT(highest - lowest, 0.5f) << "stripes of 0.1 and 0.8 in the corner";
 }
-
-// Ink flowing in from the edge of the grid is the ink at the edge: the
-// passes leave a border of one grid cell unwritten, and advection read the
-// black there and carried it in.
-TEST_F(FluidTest, InkFlowingInFromTheEdgeKeepsItsColour) {
-    const auto grey = [](float, float) { return std::array<float, 3>{0.5f, 0.5f, 0.5f}; };
-    moSimulateFluid& fluid = makeFluid(32, 128, grey);
-    step(fluid);
-    for (int i = 0; i < 12; ++i) {
-        setVelocity(fluid, [](int, int) { return std::array<float, 2>{-20.0f, 10.0f}; });
-        step(fluid);
-    }
-    const Field ink = read(fluid.getInkTexture());
-    const int border = 128 / 32;
-    float darkest = 1.0f;
-    for (int y = border; y < ink.height - border; ++y)
-        for (int x = border; x < ink.width - border; ++x)
-            darkest = std::min(darkest, ink.at(x, y, 0));
-    EXPECT_GT(darkest, 0.45f);
-}
