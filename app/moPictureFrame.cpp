@@ -1,27 +1,9 @@
 #include "app/moPictureFrame.h"
 
-#include <algorithm>
 #include <cstring>
 
-moPictureFrame moPictureFrame::fit(int outputWidth, int outputHeight) {
-    moPictureFrame f;
-    const long long w = outputWidth, h = outputHeight;
-    if (w * 3 > h * 4) { // wider than 4:3: bars left and right
-        f.height = outputHeight;
-        f.width = static_cast<int>(std::min(w, (h * 4 + 1) / 3));
-    } else { // narrower: bars above and below
-        f.width = outputWidth;
-        f.height = static_cast<int>(std::min(h, (w * 3 + 2) / 4));
-    }
-    f.width = std::max(f.width, 1);
-    f.height = std::max(f.height, 1);
-    f.x = (outputWidth - f.width) / 2;
-    f.y = (outputHeight - f.height) / 2;
-    return f;
-}
-
-std::vector<std::uint8_t> moPictureFrame::frame(const std::vector<std::uint8_t>& picture,
-                                                int outputWidth, int outputHeight) const {
+std::vector<std::uint8_t> moPictureFrame::frame(std::vector<std::uint8_t> picture, int outputWidth,
+                                                int outputHeight) const {
     if (outputWidth == width && outputHeight == height)
         return picture;
     std::vector<std::uint8_t> out(static_cast<std::size_t>(outputWidth) *

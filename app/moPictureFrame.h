@@ -1,5 +1,7 @@
 #pragma once
 
+#include "math/moFitRect.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -8,13 +10,13 @@
 // centred, with black bars on the other two sides (none when the output is
 // 4:3 itself). The engine draws at the picture's size; screenshots and
 // captures are the output's size.
-struct moPictureFrame {
-    int x = 0, y = 0;          // the picture's top left corner in the output
-    int width = 0, height = 0; // the picture's size
-
-    static moPictureFrame fit(int outputWidth, int outputHeight);
+struct moPictureFrame : moFitRect {
+    static moPictureFrame fit(int outputWidth, int outputHeight) {
+        return {moFitRect::centred(outputWidth, outputHeight, 4, 3)};
+    }
     // The picture (width x height RGBA, rows from the top) laid into an
-    // opaque black output of the given size.
-    std::vector<std::uint8_t> frame(const std::vector<std::uint8_t>& picture, int outputWidth,
+    // opaque black output of the given size; the picture itself when it
+    // fills the output.
+    std::vector<std::uint8_t> frame(std::vector<std::uint8_t> picture, int outputWidth,
                                     int outputHeight) const;
 };

@@ -55,7 +55,7 @@ void psSSAO(inout PSState s) {
     vec3 p = ray * depth;
     // The normal from the neighbours on the nearer side in each direction,
     // so that it does not bend across an object's silhouette.
-    vec2 texel = 1.0 / vec2(textureSize(normalDepthTex, 0));
+    vec2 texel = 1.0 / size;
     vec3 rayStep = vec3(2.0 * texel.x / scale.x, -2.0 * texel.y / scale.y, 0.0);
     vec3 left = psSSAOPosition(uv - vec2(texel.x, 0.0), ray - vec3(rayStep.x, 0.0, 0.0), tolerance);
     vec3 right = psSSAOPosition(uv + vec2(texel.x, 0.0), ray + vec3(rayStep.x, 0.0, 0.0), tolerance);

@@ -64,13 +64,15 @@ public:
 
     bool queued = false;
 
+    // 0.5 / (far − near) of the camera ("invFarMinusNear" of the depth
+    // images): the depth images' scale, for whoever draws or reads them.
+    static float halfInverseDepthRange(const moCamera* camera);
+
 protected:
     // Caches a fragment of an effect file in `slot` on first use.
     static moFragmentHandle fragment(moFragmentHandle& slot, const char* name, const char* file);
     // The camera's position in world space, w = 1 ("cameraPos").
     static dx::Vec4 cameraPosition(moCamera* camera);
-    // 0.5 / (far − near) of the camera ("invFarMinusNear" of the depth images).
-    static float halfInverseDepthRange(const moCamera* camera);
     // The camera of the current pass (the current scene's schema camera), or
     // null after the missing-list message when there is no node list to draw.
     moCamera* passCamera() const;

@@ -8,6 +8,7 @@
 #include "render/device/moConstantTable.h"
 #include "render/device/moDevice.h"
 #include "render/device/moDeviceTexture.h"
+#include "render/moAMaterial.h"
 #include "render/moASchema.h"
 #include "render/moTexture.h"
 #include "scene/moCamera.h"
@@ -76,13 +77,10 @@ void moPEssao::apply() {
         vs->SetMatrix("invProjMat", &inverse);
     }
     moConstantTable* ps = getPixelConstants();
-    if (ps != nullptr) {
-        // The depth image's scale (as the normal-depth pass writes it): the
-        // effect measures its radius in scene units with it.
-        const double range = camera != nullptr ? double(camera->getFar()) - camera->getNear()
-                                               : 500.0 - 0.1;
-        ps->SetFloat("invFarMinusNear", static_cast<float>(0.5 / range));
-    }
+    // The depth image's scale, as the normal-depth pass writes it: the
+    // effect measures its radius in scene units with it.
+    if (ps != nullptr && camera != nullptr)
+        ps->SetFloat("invFarMinusNear", moAMaterial::halfInverseDepthRange(camera));
     std::uint32_t depthStage = moConstantTable::noSampler;
     std::uint32_t kept[3] = {};
     if (ps != nullptr) {

@@ -4,6 +4,7 @@
 #include "render/device/moConstantTable.h"
 #include "render/device/moDevice.h"
 #include "render/device/moDeviceTexture.h"
+#include "render/moAMaterial.h"
 #include "render/moShaderFactory.h"
 #include "render/moTexture.h"
 #include "scene/moARenderableNode.h"
@@ -64,8 +65,7 @@ void moLight::setShaderParameters(moARenderableNode* node, moConstantTable* vs,
     dx::matrixMultiply(&viewSide, &camera_.getViewMatrix()->matrix, &side);
     dx::matrixMultiply(&viewSideProjection, &viewSide, &camera_.getProjectionMatrix()->matrix);
     dx::matrixMultiply(&sideWorldViewProj, &world, &viewSideProjection);
-    const auto depthScale =
-        static_cast<float>(0.5 / (static_cast<double>(camera_.getFar()) - camera_.getNear()));
+    const float depthScale = moAMaterial::halfInverseDepthRange(&camera_);
     if (vs != nullptr) {
         vs->SetMatrix("lightWorldViewProjMat", &lightWorldViewProj);
         vs->SetMatrix("sideWorldViewProjMat", &sideWorldViewProj);

@@ -48,6 +48,23 @@ long peakResidentKiB() {
     return usage.ru_maxrss;
 }
 
+// The demo's head (the data set the build makes), 7 units across at the
+// origin, in a picture rig of the given size.
+struct HeadInARig {
+    HeadInARig(int size, moWindow* window, RecordingFramework& framework)
+        : rig(size, window, framework) {
+        if (!rig.ready())
+            return;
+        head.setTransformation(&place); // identity
+        head.setSize(moVec3(7.0f, 7.0f, 7.0f));
+        rig.scene.getRootNode()->addChild(&head);
+        rig.start();
+    }
+    PictureRig rig;
+    moStdTransformation place;
+    moVolume head;
+};
+
 class VolumeTest : public SourceTreeFixture {
 protected:
     void SetUp() override {
@@ -228,14 +245,9 @@ TEST_F(VolumeTest, ShortFileLeavesMissingSamplesZero) {
 
 TEST_F(VolumeTest, HeadShowsFromEverySideAndDiffersFrontToSide) {
     ASSERT_TRUE(fs::exists(moVolume::defaultFile)) << "the build makes it";
-    PictureRig rig(pictureSize(128), sharedWindow(), framework);
+    HeadInARig view(pictureSize(128), sharedWindow(), framework);
+    PictureRig& rig = view.rig;
     ASSERT_TRUE(rig.ready()) << rig.error;
-    moVolume head;
-    moStdTransformation place; // identity
-    head.setTransformation(&place);
-    head.setSize(moVec3(7.0f, 7.0f, 7.0f));
-    rig.scene.getRootNode()->addChild(&head);
-    rig.start();
 
     // Looking along +z at the face, from the side (-x), from behind.
     const auto front = rig.look(moVec3(0, 1, -14), moVec3(0, 0, 0));
@@ -272,14 +284,10 @@ TEST_F(VolumeTest, HeadShowsFromEverySideAndDiffersFrontToSide) {
 // occlusion outline of the box round the head).
 TEST_F(VolumeTest, TheDepthImageGetsTheHeadNotItsBox) {
     ASSERT_TRUE(fs::exists(moVolume::defaultFile)) << "the build makes it";
-    PictureRig rig(pictureSize(128), sharedWindow(), framework);
+    HeadInARig view(pictureSize(128), sharedWindow(), framework);
+    PictureRig& rig = view.rig;
     ASSERT_TRUE(rig.ready()) << rig.error;
-    moVolume head;
-    moStdTransformation place; // identity
-    head.setTransformation(&place);
-    head.setSize(moVec3(7.0f, 7.0f, 7.0f));
-    rig.scene.getRootNode()->addChild(&head);
-    rig.start();
+    moVolume& head = view.head;
     auto* material = dynamic_cast<moMaterialVolume*>(head.getMaterial());
     ASSERT_NE(material, nullptr);
     moTexture* depth = createRenderTarget(D3DFMT_R32F);

@@ -1,5 +1,6 @@
 #include "render/device/moDevice.h"
 
+#include "math/moFitRect.h"
 #include "render/device/moDeviceBuffer.h"
 #include "render/device/moDeviceCubeTexture.h"
 #include "render/device/moDeviceMesh.h"
@@ -1032,25 +1033,18 @@ moResult moDevice::Present() {
         swapChain_->getDrawableSize(windowWidth, windowHeight);
     // The picture keeps its shape: as large as the window allows, centred,
     // black on the other sides (a window of another shape, a full screen).
-    int w = windowWidth, h = windowHeight;
-    const long long wide = static_cast<long long>(windowWidth) * height_,
-                    tall = static_cast<long long>(windowHeight) * width_;
-    if (wide > tall)
-        w = static_cast<int>((static_cast<long long>(windowHeight) * width_ + height_ / 2) /
-                             height_);
-    else if (tall > wide)
-        h = static_cast<int>((static_cast<long long>(windowWidth) * height_ + width_ / 2) / width_);
-    const int x0 = (windowWidth - w) / 2, y0 = (windowHeight - h) / 2;
-    if (w != windowWidth || h != windowHeight) {
+    const moFitRect shown = moFitRect::centred(windowWidth, windowHeight, width_, height_);
+    if (shown.width != windowWidth || shown.height != windowHeight) {
         const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE); // clears obey the write mask
         renderStatesDirty_ = true;
         glClearNamedFramebufferfv(0, GL_COLOR, 0, black);
     }
     // The back buffer is stored top row first, the window bottom row first.
-    glBlitNamedFramebuffer(presentFramebuffer_, 0, 0, 0, width_, height_, x0, y0 + h, x0 + w, y0,
-                           GL_COLOR_BUFFER_BIT,
-                           w == width_ && h == height_ ? GL_NEAREST : GL_LINEAR);
+    glBlitNamedFramebuffer(
+        presentFramebuffer_, 0, 0, 0, width_, height_, shown.x, shown.y + shown.height,
+        shown.x + shown.width, shown.y, GL_COLOR_BUFFER_BIT,
+        shown.width == width_ && shown.height == height_ ? GL_NEAREST : GL_LINEAR);
     if (swapChain_ != nullptr)
         swapChain_->swapBuffers();
     return D3D_OK;
