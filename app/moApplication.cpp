@@ -326,8 +326,10 @@ int moApplication::runDemo(int argc, const char* const* argv) {
     int exitCode = exitOk;
     std::size_t nextShot = 0;
     std::unique_ptr<moCmdDevView> devView;
-    if (options.profilePasses)
-        moFrameProfile::enable([device = device_.get()] { device->finish(); });
+    if (options.profilePasses) {
+        device_->startWorkQueries();
+        moFrameProfile::enable([device = device_.get()] { return device->readWork(); });
+    }
     moCaptureProgress progress(options.start, runEnd);
     // Starting later (or jumping ahead): the demo runs its fixed steps up to
     // the target frame without presenting and without sound, then plays on

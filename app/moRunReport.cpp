@@ -35,6 +35,26 @@ std::string quoted(const std::string& s) {
     return out + "\"";
 }
 
+moWorkCounts totalOf(const std::map<std::string, moWorkCounts>& work) {
+    moWorkCounts total;
+    for (const auto& [label, counts] : work)
+        total += counts;
+    return total;
+}
+
+// Work counts a frame as a JSON object; counts the driver cannot give are null.
+std::string workJson(const moWorkCounts& w, double frames) {
+    const auto count = [frames](std::uint64_t n) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.0f", static_cast<double>(n) / frames);
+        return std::string(text);
+    };
+    return "{\"draw_calls\": " + count(w.drawCalls) + ", \"triangles\": " + count(w.triangles) +
+           ", \"fragments_shaded\": " + (w.hasFragmentsShaded ? count(w.fragmentsShaded) : "null") +
+           ", \"samples_passed\": " + (w.hasSamplesPassed ? count(w.samplesPassed) : "null") +
+           ", \"pixels_cleared\": " + count(w.pixelsCleared) + "}";
+}
+
 } // namespace
 
 moRunReport::moRunReport() : parts_(demoParts().size()) {}
@@ -61,8 +81,10 @@ void moRunReport::addFrame(float demoTime, double milliseconds) {
         return;
     for (Part* p : {&parts_[static_cast<std::size_t>(part)], &whole_}) {
         p->frames.push_back(milliseconds);
-        for (const moFrameProfile::Section& s : sections)
+        for (const moFrameProfile::Section& s : sections) {
             p->sections[s.label] += s.milliseconds;
+            p->work[s.label] += s.work;
+        }
     }
 }
 
@@ -119,6 +141,31 @@ void moRunReport::printTable(std::FILE* out) const {
     for (std::size_t i = 0; i < parts.size(); ++i)
         row(parts[i].name, parts_[i]);
     row("whole demo", whole_);
+    // The device work a frame of each part asked for (pass timing only).
+    std::fprintf(out, "%-26s %8s %10s %10s %10s %10s\n", "part (work a frame)", "draws",
+                 "triangles", "shaded", "written", "cleared");
+    const auto workRow = [out](const char* name, const Part& p) {
+        if (p.frames.empty() || p.work.empty())
+            return;
+        const moWorkCounts w = totalOf(p.work);
+        const double n = static_cast<double>(p.frames.size());
+        const auto value = [n](bool has, std::uint64_t v) {
+            char text[32];
+            if (has)
+                std::snprintf(text, sizeof text, "%.0f", static_cast<double>(v) / n);
+            else
+                std::snprintf(text, sizeof text, "-");
+            return std::string(text);
+        };
+        std::fprintf(out, "%-26s %8s %10s %10s %10s %10s\n", name, value(true, w.drawCalls).c_str(),
+                     value(true, w.triangles).c_str(),
+                     value(w.hasFragmentsShaded, w.fragmentsShaded).c_str(),
+                     value(w.hasSamplesPassed, w.samplesPassed).c_str(),
+                     value(true, w.pixelsCleared).c_str());
+    };
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        workRow(parts[i].name, parts_[i]);
+    workRow("whole demo", whole_);
     // The costliest passes and commands of each part.
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const Part& p = parts_[i];
@@ -159,6 +206,15 @@ bool moRunReport::writeJson(const std::string& path, std::string& error) const {
         bool first = true;
         for (const auto& [label, ms] : p.sections) {
             std::fprintf(f, "%s%s: %.3f", first ? "" : ", ", quoted(label).c_str(), ms / n);
+            first = false;
+        }
+        std::fputs("}, \"work\": ", f);
+        std::fputs(workJson(totalOf(p.work), n).c_str(), f);
+        std::fputs(", \"sections_work\": {", f);
+        first = true;
+        for (const auto& [label, work] : p.work) {
+            std::fprintf(f, "%s%s: %s", first ? "" : ", ", quoted(label).c_str(),
+                         workJson(work, n).c_str());
             first = false;
         }
         std::fputs("}}", f);

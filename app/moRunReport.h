@@ -11,7 +11,8 @@
 
 // What a run measures frame by frame: the --profile file (one line a frame)
 // and, for --benchmark, the frame times and sections summed up by scene part
-// of the demo, printed as a table and written as JSON.
+// of the demo, printed as a table and written as JSON, with the device work
+// (draw calls, triangles, pixels) each section asked for.
 class moRunReport {
 public:
     moRunReport();
@@ -43,7 +44,8 @@ public:
 private:
     struct Part {
         std::vector<double> frames;
-        std::map<std::string, double> sections; // label -> total ms
+        std::map<std::string, double> sections;   // label -> total ms
+        std::map<std::string, moWorkCounts> work; // label -> total device work
     };
     moOutputFile profile_;
     bool collecting_ = false;

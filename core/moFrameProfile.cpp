@@ -17,7 +17,8 @@ struct Open {
 };
 
 struct State {
-    std::function<void()> finish;
+    std::function<moWorkCounts()> meter;
+    moWorkCounts counted; // the meter's last reading
     std::vector<Open> stack;
     std::vector<moFrameProfile::Section> frame;
     std::map<std::string, std::size_t, std::less<>> index; // label -> place in frame
@@ -40,22 +41,37 @@ const std::string& nameOf(const std::type_info& type) {
     return names.emplace(&type, status == 0 ? demangled.get() : type.name()).first->second;
 }
 
-void charge(const std::string& label, Clock::time_point from, Clock::time_point to) {
+// Waits for the device and takes the work done since the last boundary.
+moWorkCounts meterBoundary() {
+    State& s = state();
+    if (!s.meter)
+        return {};
+    const moWorkCounts now = s.meter();
+    const moWorkCounts done = now - s.counted;
+    s.counted = now;
+    return done;
+}
+
+void charge(const std::string& label, Clock::time_point from, Clock::time_point to,
+            const moWorkCounts& work) {
     State& s = state();
     const double ms = std::chrono::duration<double, std::milli>(to - from).count();
     auto found = s.index.find(label);
     if (found == s.index.end()) {
         s.index.emplace(label, s.frame.size());
-        s.frame.push_back({label, ms});
+        s.frame.push_back({label, ms, work});
     } else {
         s.frame[found->second].milliseconds += ms;
+        s.frame[found->second].work += work;
     }
 }
 
 } // namespace
 
-void moFrameProfile::enable(std::function<void()> finish) {
-    state().finish = std::move(finish);
+void moFrameProfile::enable(std::function<moWorkCounts()> meter) {
+    State& s = state();
+    s.meter = std::move(meter);
+    s.counted = s.meter ? s.meter() : moWorkCounts{};
     enabled_ = true;
 }
 
@@ -74,11 +90,10 @@ std::vector<moFrameProfile::Section> moFrameProfile::takeFrame() {
 
 void moFrameProfile::Scope::begin(const std::type_info& type, const std::type_info* detail) {
     State& s = state();
-    if (s.finish)
-        s.finish();
+    const moWorkCounts work = meterBoundary();
     const Clock::time_point now = Clock::now();
     if (!s.stack.empty())
-        charge(s.stack.back().label, s.stack.back().since, now);
+        charge(s.stack.back().label, s.stack.back().since, now, work);
     std::string label = nameOf(type);
     if (detail != nullptr)
         label += " (" + nameOf(*detail) + ")";
@@ -90,10 +105,9 @@ void moFrameProfile::Scope::end() {
     State& s = state();
     if (s.stack.empty())
         return;
-    if (s.finish)
-        s.finish();
+    const moWorkCounts work = meterBoundary();
     const Clock::time_point now = Clock::now();
-    charge(s.stack.back().label, s.stack.back().since, now);
+    charge(s.stack.back().label, s.stack.back().since, now, work);
     s.stack.pop_back();
     if (!s.stack.empty())
         s.stack.back().since = now;

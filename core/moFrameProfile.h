@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/moWorkCounts.h"
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -8,18 +10,20 @@
 
 // Where a frame's time goes, for benchmarks: while enabled, every command the
 // queues run (and every render pass inside them) is timed, each section
-// without the sections nested in it. A finish callback (the device's
-// "wait until drawn") runs at every section boundary so that drawing is
-// charged to the pass that asked for it; this slows the frame down, so frame
-// times come from runs without it. Disabled, a section costs one test.
+// without the sections nested in it, with the device work it asked for. A
+// meter callback (the device's "wait until drawn, then read the running work
+// counts") runs at every section boundary so that drawing is charged to the
+// pass that asked for it; this slows the frame down, so frame times come from
+// runs without it. Disabled, a section costs one test.
 class moFrameProfile {
 public:
     struct Section {
         std::string label;
         double milliseconds;
+        moWorkCounts work;
     };
 
-    static void enable(std::function<void()> finish);
+    static void enable(std::function<moWorkCounts()> meter);
     static void disable();
     static bool isEnabled() { return enabled_; }
     // The sections since the last call, summed by label, in first-seen order.

@@ -37,6 +37,18 @@ def main():
               f"| {p.get('median_ms', 0):.0f} | {p.get('p95_ms', 0):.0f} "
               f"| {big.get('median_ms', 0):.0f} | {big.get('p95_ms', 0):.0f} | "
               + ", ".join(f"{short(l)} {v:.1f}" for l, v in top) + " |")
+    print("\nThe device work of a frame at 640x360 (the same on every machine): draw calls, "
+          "triangles, fragments shaded (pipeline-statistics query; - where the driver has "
+          "none), samples written and pixels cleared, in thousands.\n")
+    print("| part | draws | triangles k | shaded k | written k | cleared k |")
+    print("|---|---|---|---|---|---|")
+    for p in small:
+        w = p.get("work")
+        if not w or not p["frames"]:
+            continue
+        k = lambda v: "-" if v is None else f"{v / 1000:.0f}"
+        print(f"| {p['name']} | {w['draw_calls']} | {k(w['triangles'])} "
+              f"| {k(w['fragments_shaded'])} | {k(w['samples_passed'])} | {k(w['pixels_cleared'])} |")
     print(f"\nWhole demo headless at 160x90 with a step of 1/30 s, without pass timing: "
           f"{a.wall / 1000:.0f} s of wall time for 257 s of demo.")
 

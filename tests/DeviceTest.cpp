@@ -144,6 +144,40 @@ TEST_F(DeviceTest, TwoRenderTargetsInOnePassAndClear) {
     b->Release();
 }
 
+// The benchmark's work counts: what was drawn, shaded, written and cleared,
+// counted only for the surfaces a draw really uses.
+TEST_F(DeviceTest, CountsTheWorkItIsAskedFor) {
+    const Stage vs = link(effects(), {"passVS"}, "vs_3_0");
+    const Stage ps = link(effects(), {"valuePS"}, "ps_3_0");
+    moDeviceSurface* target = renderTarget(*device, 16, 8, D3DFMT_A8R8G8B8);
+    moDeviceSurface* other = renderTarget(*device, 4, 4, D3DFMT_A8R8G8B8);
+    moDeviceSurface* depth = nullptr;
+    ASSERT_EQ(device->CreateDepthStencilSurface(16, 8, D3DFMT_D24S8, 0, 0, false, &depth), D3D_OK);
+    device->SetRenderTarget(0, target);
+    device->SetRenderTarget(1, other); // of another size: left out, not cleared
+    device->SetDepthStencilSurface(depth);
+    device->startWorkQueries();
+    const moWorkCounts before = device->readWork();
+
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    use(vs, ps);
+    drawQuad(-1, 1, 0, -1, 0.5f); // the left half: 8 x 8 pixels
+    drawQuad(-1, 1, 1, -1, 0.7f); // the whole target, behind the first on the left
+    const moWorkCounts work = device->readWork() - before;
+    EXPECT_EQ(work.drawCalls, 2u);
+    EXPECT_EQ(work.triangles, 4u);
+    EXPECT_EQ(work.pixelsCleared, 16u * 8u * 2u); // colour and depth
+    ASSERT_TRUE(work.hasSamplesPassed);
+    EXPECT_EQ(work.samplesPassed, 64u + 64u); // the second quad passes on the right only
+    // Drivers shade whole pixel quads, helpers included: at least what was written.
+    if (work.hasFragmentsShaded) {
+        EXPECT_GE(work.fragmentsShaded, work.samplesPassed);
+    }
+    other->Release();
+    target->Release();
+    depth->Release();
+}
+
 TEST_F(DeviceTest, StencilMaskKeepsDrawingInsideTheLetterboxBand) {
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0);
     // The mask: fixed function, positions as clip-space coordinates.

@@ -210,9 +210,16 @@ TEST_F(ProgramTest, BenchmarkPrintsThePartsAndWritesTheirFiguresAsJson) {
     std::ifstream json(dir_ / "bench.json");
     std::stringstream text;
     text << json.rdbuf();
-    for (const char* key : {"\"parts\"", "\"median_ms\"", "\"kinds_ms\"", "\"passes\"",
-                            "\"physics\"", "\"ink end screen\""})
+    for (const char* key :
+         {"\"parts\"", "\"median_ms\"", "\"kinds_ms\"", "\"passes\"", "\"physics\"",
+          "\"ink end screen\"", "\"sections_work\"", "\"samples_passed\"", "\"pixels_cleared\""})
         EXPECT_NE(text.str().find(key), std::string::npos) << key;
+    // The device work per pass: the main pass draws triangles.
+    const std::string mainPass = "\"moStandardSchema\": {\"draw_calls\": ";
+    const std::size_t at = text.str().find(mainPass);
+    ASSERT_NE(at, std::string::npos) << text.str();
+    EXPECT_GT(std::atof(text.str().c_str() + at + mainPass.size()), 0.0) << text.str();
+    EXPECT_NE(o.out.find("triangles"), std::string::npos) << o.out;
     // The profile has a line per frame: 20 and its header.
     std::ifstream frames(dir_ / "frames.txt");
     std::string line;
@@ -220,6 +227,19 @@ TEST_F(ProgramTest, BenchmarkPrintsThePartsAndWritesTheirFiguresAsJson) {
     while (std::getline(frames, line))
         ++lines;
     EXPECT_EQ(lines, 21);
+
+    // A driver without pipeline-statistics queries: the fragments shaded are
+    // missing, not 0, and the rest is still counted (Mesa drivers, as on the
+    // test machines, take extensions away by MESA_EXTENSION_OVERRIDE).
+    setenv("MESA_EXTENSION_OVERRIDE", "-GL_ARB_pipeline_statistics_query", 1);
+    const Outcome withoutStatistics =
+        run(dir_, {"--benchmark-json", "plain.json", "--frames", "3", "--size", "64x36"});
+    unsetenv("MESA_EXTENSION_OVERRIDE");
+    ASSERT_EQ(withoutStatistics.exitCode, 0) << withoutStatistics.err;
+    std::stringstream plain;
+    plain << std::ifstream(dir_ / "plain.json").rdbuf();
+    EXPECT_NE(plain.str().find("\"fragments_shaded\": null"), std::string::npos) << plain.str();
+    EXPECT_EQ(plain.str().find("\"fragments_shaded\": 0"), std::string::npos) << plain.str();
 
     const Outcome unwritable =
         run(dir_, {"--benchmark-json", "no/such/dir/b.json", "--frames", "2", "--size", "64x36"});

@@ -163,6 +163,11 @@ GLenum primitiveMode(D3DPRIMITIVETYPE type, std::uint32_t count, GLsizei& vertic
     }
 }
 
+std::uint64_t pixelsOf(const moDeviceSurface* surface) {
+    return static_cast<std::uint64_t>(surface->getWidth()) *
+           static_cast<std::uint64_t>(surface->getHeight());
+}
+
 bool validPool(D3DPOOL pool) {
     return pool <= D3DPOOL_SYSTEMMEM;
 }
@@ -245,6 +250,14 @@ moDevice::~moDevice() {
     if (presentFramebuffer_ != 0) {
         glDeleteFramebuffers(1, &presentFramebuffer_);
         moGlObjects::deleted(moGlObjects::framebuffer);
+    }
+    for (const auto& [target, query] : {std::pair{GL_FRAGMENT_SHADER_INVOCATIONS, fragmentQuery_},
+                                        std::pair{GL_SAMPLES_PASSED, samplesQuery_}}) {
+        if (query != 0) {
+            glEndQuery(target);
+            glDeleteQueries(1, &query);
+            moGlObjects::deleted(moGlObjects::query);
+        }
     }
 }
 
@@ -670,6 +683,7 @@ void moDevice::bindFramebuffer() {
          second->getHeight() != renderTargets_[0]->getHeight()))
         second = nullptr;
     currentFramebuffer_ = framebufferFor(renderTargets_[0], second, depth);
+    boundSurfaces_ = {renderTargets_[0], second, depth};
     glBindFramebuffer(GL_FRAMEBUFFER, currentFramebuffer_);
     // Direct3D 9 sets the viewport to the whole of render target 0.
     glViewport(0, 0, renderTargets_[0]->getWidth(), renderTargets_[0]->getHeight());
@@ -677,6 +691,10 @@ void moDevice::bindFramebuffer() {
 }
 
 void moDevice::forgetSurface(const moDeviceSurface* surface) {
+    for (moDeviceSurface*& bound : boundSurfaces_) {
+        if (bound == surface)
+            bound = nullptr;
+    }
     for (auto it = framebuffers_.begin(); it != framebuffers_.end();) {
         if (it->targets[0] == surface || it->targets[1] == surface || it->depth == surface) {
             if (currentFramebuffer_ == it->name) {
@@ -719,6 +737,8 @@ moResult moDevice::Clear(std::uint32_t count, const void* rects, std::uint32_t f
         for (GLint i = 0; i < 2; ++i) {
             if (renderTargets_[i] != nullptr)
                 glClearNamedFramebufferfv(currentFramebuffer_, GL_COLOR, i, rgba);
+            if (boundSurfaces_[i] != nullptr)
+                work_.pixelsCleared += pixelsOf(boundSurfaces_[i]);
         }
         markTargetsRendered();
     }
@@ -726,6 +746,8 @@ moResult moDevice::Clear(std::uint32_t count, const void* rects, std::uint32_t f
         const bool hasStencil = moGlFormatOf(depthStencil_->getFormat()).stencil;
         const bool clearDepth = (flags & D3DCLEAR_ZBUFFER) != 0;
         const bool clearStencil = (flags & D3DCLEAR_STENCIL) != 0 && hasStencil;
+        if ((clearDepth || clearStencil) && boundSurfaces_[2] != nullptr)
+            work_.pixelsCleared += pixelsOf(boundSurfaces_[2]);
         if (clearDepth && clearStencil)
             glClearNamedFramebufferfi(currentFramebuffer_, GL_DEPTH_STENCIL, 0, z,
                                       static_cast<GLint>(stencil & 0xffu));
@@ -993,6 +1015,9 @@ moResult moDevice::DrawPrimitive(D3DPRIMITIVETYPE type, std::uint32_t startVerte
     GLsizei vertices = 0;
     const GLenum mode = primitiveMode(type, primitiveCount, vertices);
     glDrawArrays(mode, static_cast<GLint>(startVertex), vertices);
+    ++work_.drawCalls;
+    if (mode == GL_TRIANGLES || mode == GL_TRIANGLE_STRIP || mode == GL_TRIANGLE_FAN)
+        work_.triangles += primitiveCount;
     markTargetsRendered();
     return D3D_OK;
 }
@@ -1009,6 +1034,8 @@ moResult moDevice::drawIndexed(std::uint32_t fvf, moDeviceVertexBuffer* vertices
         layout->indexBuffer = indices->getGlName();
     }
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT, nullptr);
+    ++work_.drawCalls;
+    work_.triangles += indexCount / 3u;
     markTargetsRendered();
     return D3D_OK;
 }
@@ -1054,6 +1081,41 @@ moResult moDevice::Present() {
 
 void moDevice::finish() {
     glFinish();
+}
+
+void moDevice::startWorkQueries() {
+    if (samplesQuery_ != 0)
+        return;
+    if (epoxy_gl_version() >= 46 || epoxy_has_gl_extension("GL_ARB_pipeline_statistics_query")) {
+        // Named by glGenQueries: Mesa's glCreateQueries refuses this target.
+        glGenQueries(1, &fragmentQuery_);
+        moGlObjects::created(moGlObjects::query);
+        glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS, fragmentQuery_);
+    }
+    glGenQueries(1, &samplesQuery_);
+    moGlObjects::created(moGlObjects::query);
+    glBeginQuery(GL_SAMPLES_PASSED, samplesQuery_);
+}
+
+moWorkCounts moDevice::readWork() {
+    glFinish();
+    // A query's count is read after it ends; a new one runs on at once.
+    const auto take = [](GLenum target, unsigned query, std::uint64_t& total) {
+        glEndQuery(target);
+        GLuint64 count = 0;
+        glGetQueryObjectui64v(query, GL_QUERY_RESULT, &count);
+        total += count;
+        glBeginQuery(target, query);
+    };
+    if (fragmentQuery_ != 0) {
+        take(GL_FRAGMENT_SHADER_INVOCATIONS, fragmentQuery_, work_.fragmentsShaded);
+        work_.hasFragmentsShaded = true;
+    }
+    if (samplesQuery_ != 0) {
+        take(GL_SAMPLES_PASSED, samplesQuery_, work_.samplesPassed);
+        work_.hasSamplesPassed = true;
+    }
+    return work_;
 }
 
 std::vector<std::uint8_t> moDevice::readBackBuffer() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/moWorkCounts.h"
 #include "math/dxmath.h"
 #include "render/device/moDeviceTypes.h"
 
@@ -124,6 +125,12 @@ public:
     std::vector<std::uint8_t> readBackBuffer();
     // Waits until every command given so far has been carried out (timing).
     void finish();
+    // The work asked of the device since it was created: draw calls,
+    // triangles and cleared pixels always; once queries are started, also the
+    // fragments shaded (where the driver has pipeline-statistics queries) and
+    // the samples written. Reading waits until the work is done.
+    void startWorkQueries();
+    moWorkCounts readWork();
     // A colour surface as RGBA floats, top row first (formats with fewer
     // channels read 0 for the missing ones, alpha 1).
     std::vector<float> readSurface(moDeviceSurface* surface);
@@ -220,4 +227,10 @@ private:
     D3DMATERIAL9 material_{};
     bool inScene_ = false;
     unsigned presentFramebuffer_ = 0;
+
+    moWorkCounts work_;
+    // What the bound framebuffer holds: targets 0 and 1, depth-stencil.
+    std::array<moDeviceSurface*, 3> boundSurfaces_{};
+    unsigned fragmentQuery_ = 0; // running while counting, 0 where unsupported
+    unsigned samplesQuery_ = 0;
 };

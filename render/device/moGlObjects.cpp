@@ -8,8 +8,8 @@ namespace {
 std::array<long long, kindCount> counts{};
 
 constexpr std::array<const char*, kindCount> names = {
-    "textures",      "buffers",  "framebuffers", "renderbuffers",
-    "vertex arrays", "programs", "pipelines",    "samplers"};
+    "textures", "buffers",   "framebuffers", "renderbuffers", "vertex arrays",
+    "programs", "pipelines", "samplers",     "queries"};
 
 } // namespace
 

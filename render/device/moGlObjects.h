@@ -7,8 +7,18 @@
 // shutdown. One GL thread: plain counters.
 namespace moGlObjects {
 
-enum Kind { texture, buffer, framebuffer, renderbuffer, vertexArray, program, pipeline, sampler };
-inline constexpr int kindCount = sampler + 1;
+enum Kind {
+    texture,
+    buffer,
+    framebuffer,
+    renderbuffer,
+    vertexArray,
+    program,
+    pipeline,
+    sampler,
+    query
+};
+inline constexpr int kindCount = query + 1;
 
 void created(Kind kind);
 void deleted(Kind kind);
