@@ -13,6 +13,8 @@ public:
     ~moRenderableMesh() override = default;
 
     void render() override;
+    // The mesh's box.
+    bool getLocalBounds(moViewBox& box) const override;
     virtual void setMesh(moMesh* mesh) { mesh_ = mesh; }
     moMesh* getMesh() const { return mesh_; }
 

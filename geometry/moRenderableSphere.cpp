@@ -1,5 +1,7 @@
 #include "geometry/moRenderableSphere.h"
 
+#include <cmath>
+
 #include "core/moDebugLog.h"
 #include "core/moResourceManagers.h"
 #include "geometry/moMesh.h"
@@ -80,4 +82,13 @@ void moRenderableSphere::render() {
     }
     if (mesh_ != nullptr)
         mesh_->draw();
+}
+
+bool moRenderableSphere::getLocalBounds(moViewBox& box) const {
+    if (!moRenderableMesh::getLocalBounds(box))
+        return false;
+    const float r = std::abs(radius_);
+    box = {{box.min.x * r, box.min.y * r, box.min.z * r},
+           {box.max.x * r, box.max.y * r, box.max.z * r}};
+    return true;
 }

@@ -16,6 +16,8 @@ public:
     void setRadius(float radius) { radius_ = radius; }
     float getRadius() const { return radius_; }
     void render() override;
+    // The proxy cube scaled to the radius, as the vertex stage draws it.
+    bool getLocalBounds(moViewBox& box) const override;
 
 private:
     float radius_ = 1.0f;

@@ -10,7 +10,10 @@
 #include "render/device/moDeviceTexture.h"
 #include "scene/moScene.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 void moCmdCalculateTube::execute() {
@@ -55,14 +58,30 @@ void moRenderableSplineTubeMesh::calculate() {
         float u = 0.0f;
         moMatrix frame;
         auto* rows = static_cast<std::uint8_t*>(locked.pBits);
+        const float big = std::numeric_limits<float>::max();
+        centres_ = {{big, big, big}, {-big, -big, -big}};
+        sideReach_ = upReach_ = {0.0f, 0.0f, 0.0f};
         for (int i = 0; i < sliceCount_; ++i) {
             spline_->evaluateFrame(frame, u);
+            const dx::Matrix& m = frame.matrix;
+            const float centre[3] = {m.m[3][0], m.m[3][1], m.m[3][2]};
+            float* low[3] = {&centres_.min.x, &centres_.min.y, &centres_.min.z};
+            float* high[3] = {&centres_.max.x, &centres_.max.y, &centres_.max.z};
+            float* side[3] = {&sideReach_.x, &sideReach_.y, &sideReach_.z};
+            float* up[3] = {&upReach_.x, &upReach_.y, &upReach_.z};
+            for (int k = 0; k < 3; ++k) {
+                *low[k] = std::min(*low[k], centre[k]);
+                *high[k] = std::max(*high[k], centre[k]);
+                *side[k] = std::max(*side[k], std::abs(m.m[0][k]));
+                *up[k] = std::max(*up[k], std::abs(m.m[1][k]));
+            }
             // Texel j of row i holds row j of the frame.
             std::memcpy(rows + static_cast<std::size_t>(i) * locked.Pitch, frame.matrix.m,
                         sizeof frame.matrix.m);
             u += step;
         }
         frameTexture_->UnlockRect(0);
+        baked_ = true;
     }
     if (calculating_)
         moScene::getCurrentScene()->getUpdateQueue()->addCommand(&calculateCommand_, true);
@@ -98,4 +117,19 @@ void moRenderableSplineTubeMesh::render() {
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
     mesh_->draw();
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+}
+
+bool moRenderableSplineTubeMesh::getLocalBounds(moViewBox& box) const {
+    if (!baked_ || mesh_ == nullptr || frameTexture_ == nullptr)
+        return false;
+    // A vertex lands at centre + x * side + y * up, all three mixed linearly
+    // between two slices: within the centres' box, widened per axis by what
+    // the mesh's largest x and y reach along any slice's side and up.
+    const float x = std::max(std::abs(mesh_->boundsMin.x), std::abs(mesh_->boundsMax.x));
+    const float y = std::max(std::abs(mesh_->boundsMin.y), std::abs(mesh_->boundsMax.y));
+    const dx::Vec3 reach{x * sideReach_.x + y * upReach_.x, x * sideReach_.y + y * upReach_.y,
+                         x * sideReach_.z + y * upReach_.z};
+    box = {{centres_.min.x - reach.x, centres_.min.y - reach.y, centres_.min.z - reach.z},
+           {centres_.max.x + reach.x, centres_.max.y + reach.y, centres_.max.z + reach.z}};
+    return true;
 }

@@ -45,6 +45,9 @@ public:
     bool isCalculating() const { return calculating_; }
 
     void render() override;
+    // Round the frames last baked: every slice's centre, widened by the
+    // mesh's reach along the slices' side and up axes; false before a bake.
+    bool getLocalBounds(moViewBox& box) const override;
 
     moDeviceTexture* getFrameTexture() const { return frameTexture_; }
     moCmdCalculateTube* getCalculateCommand() { return &calculateCommand_; }
@@ -57,4 +60,10 @@ private:
     moCmdCalculateTube calculateCommand_{this};
     bool calculating_ = false;
     bool flatMeshReported_ = false;
+    // Of the baked frames: the box of the centres, and per axis the largest
+    // share of a side or up axis (what one unit across the tube can reach).
+    bool baked_ = false;
+    moViewBox centres_{};
+    dx::Vec3 sideReach_{};
+    dx::Vec3 upReach_{};
 };

@@ -7,7 +7,7 @@
 #include "render/moStandardSchema.h"
 #include "scene/moCamera.h"
 #include "scene/moLookAtTransformation.h"
-#include "scene/moNoFrustumCulling.h"
+#include "scene/moViewFrustumCulling.h"
 
 #include <string>
 
@@ -44,7 +44,7 @@ private:
     moStandardSchema schema_;
     moCmdLoadFBXScene loader_;
     moCamera camera_;
-    moNoFrustumCulling culling_;
+    moViewFrustumCulling culling_;
     moLookAtTransformation lookAt_;
     moDrawLoadingScreen loadingScreen_;
     moScene* scene_ = nullptr;

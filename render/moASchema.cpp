@@ -152,6 +152,8 @@ void moASchema::drawBatches() {
     if (camera_ != nullptr)
         camera_->setup();
     for (const auto& batch : batches_) {
+        if (culling_ != nullptr && camera_ != nullptr)
+            culling_->keepVisible(batch->nodes, camera_->getViewProjectionMatrix()->matrix);
         batch->material->setNodeList(&batch->nodes);
         batch->material->execute();
         batch->material->setNodeList(nullptr);

@@ -2,7 +2,7 @@
 
 #include "math/moVec4.h"
 #include "render/moAMaterial.h"
-#include "scene/moNoFrustumCulling.h"
+#include "scene/moViewFrustumCulling.h"
 
 #include <utility>
 #include <vector>
@@ -56,5 +56,5 @@ private:
     std::size_t prepared_ = 0;
     std::vector<moDynamicCubeMapTexture*> pool_;
     std::vector<std::pair<moDynamicCubeMapTexture*, moARenderableNode*>> pairs_;
-    moNoFrustumCulling culling_;
+    moViewFrustumCulling culling_;
 };

@@ -44,17 +44,7 @@ void moMaterialParallax::render() {
         device->SetRenderTarget(1, secondTarget_);
     const dx::Vec4 eyeValue = cameraPosition(camera);
     const dx::Matrix& viewProjection = camera->getViewProjectionMatrix()->matrix;
-    for (moARenderableNode* node : *getNodeList()) {
-        applyShaders(node);
-        setNodeMatrices(node, viewProjection);
-        if (moConstantTable* vs = getCurrentVertexConstants()) {
-            dx::Matrix inverse;
-            if (dx::matrixInverse(&inverse, nullptr, &node->getWorldMatrix()->matrix) == nullptr)
-                dx::matrixIdentity(&inverse);
-            vs->SetMatrix("inverseWorldMat", &inverse);
-            vs->SetFloat("invFarMinusNear", invFarMinusNear);
-        }
-        moConstantTable* ps = getCurrentPixelConstants();
+    const auto bindMaps = [this, device](moConstantTable* ps) {
         if (diffuseMap_ != nullptr)
             moBindLinearWrap(ps, "diffuseTex", diffuseMap_);
         if (normalMap_ != nullptr)
@@ -69,6 +59,21 @@ void moMaterialParallax::render() {
                 device->SetSamplerState(stage, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
             }
         }
+    };
+    // Bound for the batch even when culling left it no node to draw: the
+    // passes after it find the samplers as a drawn batch leaves them.
+    bindMaps(getCurrentPixelConstants());
+    for (moARenderableNode* node : *getNodeList()) {
+        applyShaders(node);
+        setNodeMatrices(node, viewProjection);
+        if (moConstantTable* vs = getCurrentVertexConstants()) {
+            dx::Matrix inverse;
+            if (dx::matrixInverse(&inverse, nullptr, &node->getWorldMatrix()->matrix) == nullptr)
+                dx::matrixIdentity(&inverse);
+            vs->SetMatrix("inverseWorldMat", &inverse);
+            vs->SetFloat("invFarMinusNear", invFarMinusNear);
+        }
+        bindMaps(getCurrentPixelConstants());
         if (moConstantTable* vs = getCurrentVertexConstants())
             vs->SetVector("cameraPos", &eyeValue);
         node->render();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/moACommand.h"
+#include "math/moViewBox.h"
 #include "render/device/moFragmentLinker.h"
 #include "scene/moNode.h"
 
@@ -36,6 +37,13 @@ public:
 
     // Draws the geometry with whatever shaders and constants are bound.
     virtual void render() = 0;
+    // A box in the node's own space that holds everything render() draws,
+    // whatever its vertex stage does; false when the node cannot say (it is
+    // then never culled).
+    virtual bool getLocalBounds(moViewBox& box) const {
+        (void)box;
+        return false;
+    }
 
     void setVertexFragment(const std::string& fragmentName, const std::string& fileName);
     void setPixelFragment(const std::string& fragmentName, const std::string& fileName);

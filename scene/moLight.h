@@ -5,7 +5,7 @@
 #include "render/moMaterialNormalDepth.h"
 #include "render/moSingleMaterialSchema.h"
 #include "scene/moCamera.h"
-#include "scene/moNoFrustumCulling.h"
+#include "scene/moViewFrustumCulling.h"
 #include "scene/moNode.h"
 
 class moARenderableNode;
@@ -57,5 +57,5 @@ private:
     moCamera camera_;
     moMaterialNormalDepth depthMaterial_;
     moSingleMaterialSchema shadowSchema_;
-    moNoFrustumCulling culling_;
+    moViewFrustumCulling culling_;
 };
