@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 class moCamera;
@@ -47,6 +48,10 @@ public:
     moCamera* getCamera() const { return camera_; }
     virtual void setCulling(moAFrustumCulling* culling);
     moAFrustumCulling* getCulling() const { return culling_; }
+    // Whose pass this is, for the benchmark's labels (passes of one class
+    // and material, such as the light's shadow map and the screen's depth
+    // image, are told apart by it).
+    void setProfileOwner(const std::type_info& owner) { profileOwner_ = &owner; }
     void setQueue(moCommandQueue* queue) { queue_ = queue; }
     void setRenderTarget(moDeviceSurface* surface, bool saveTarget);
     moDeviceSurface* getRenderTarget() const { return target_; }
@@ -80,6 +85,7 @@ protected:
 
     moCamera* camera_ = nullptr;
     moAFrustumCulling* culling_ = nullptr;
+    const std::type_info* profileOwner_ = nullptr;
     moCmdExecuteSchemaQueue executeCommand_{this};
     std::vector<std::unique_ptr<moSchemaBatch>> batches_;
     bool saveTarget_ = false;

@@ -28,8 +28,9 @@ void moSingleMaterialSchema::execute() {
 }
 
 void moSingleMaterialSchema::executeQueue() {
-    const moFrameProfile::Scope section(typeid(*this),
-                                        material_ != nullptr ? typeid(*material_) : typeid(void));
+    const moFrameProfile::Scope section(typeid(*this), profileOwner_ != nullptr ? *profileOwner_
+                                                       : material_ != nullptr   ? typeid(*material_)
+                                                                                : typeid(void));
     moScene::getCurrentScene()->setSchema(this);
     beginTarget(false);
     drawBatches();

@@ -85,6 +85,7 @@ void moLight::setCastShadows(bool on) {
     if (!on)
         return;
     shadowSchema_.setPassLevel(0);
+    shadowSchema_.setProfileOwner(typeid(moLight));
     shadowSchema_.setCamera(&camera_);
     shadowSchema_.setCulling(&culling_);
     shadowSchema_.setMaterial(&depthMaterial_);
