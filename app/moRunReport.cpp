@@ -42,17 +42,23 @@ moWorkCounts totalOf(const std::map<std::string, moWorkCounts>& work) {
     return total;
 }
 
+// A count a frame as text, or `missing` for a count the driver cannot give.
+std::string perFrame(std::uint64_t total, double frames, bool has = true,
+                     const char* missing = "") {
+    if (!has)
+        return missing;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", static_cast<double>(total) / frames);
+    return text;
+}
+
 // Work counts a frame as a JSON object; counts the driver cannot give are null.
-std::string workJson(const moWorkCounts& w, double frames) {
-    const auto count = [frames](std::uint64_t n) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.0f", static_cast<double>(n) / frames);
-        return std::string(text);
-    };
-    return "{\"draw_calls\": " + count(w.drawCalls) + ", \"triangles\": " + count(w.triangles) +
-           ", \"fragments_shaded\": " + (w.hasFragmentsShaded ? count(w.fragmentsShaded) : "null") +
-           ", \"samples_passed\": " + (w.hasSamplesPassed ? count(w.samplesPassed) : "null") +
-           ", \"pixels_cleared\": " + count(w.pixelsCleared) + "}";
+std::string workJson(const moWorkCounts& w, double n) {
+    return "{\"draw_calls\": " + perFrame(w.drawCalls, n) +
+           ", \"triangles\": " + perFrame(w.triangles, n) + ", \"fragments_shaded\": " +
+           perFrame(w.fragmentsShaded, n, w.hasFragmentsShaded, "null") +
+           ", \"samples_passed\": " + perFrame(w.samplesPassed, n, w.hasSamplesPassed, "null") +
+           ", \"pixels_cleared\": " + perFrame(w.pixelsCleared, n) + "}";
 }
 
 } // namespace
@@ -149,19 +155,11 @@ void moRunReport::printTable(std::FILE* out) const {
             return;
         const moWorkCounts w = totalOf(p.work);
         const double n = static_cast<double>(p.frames.size());
-        const auto value = [n](bool has, std::uint64_t v) {
-            char text[32];
-            if (has)
-                std::snprintf(text, sizeof text, "%.0f", static_cast<double>(v) / n);
-            else
-                std::snprintf(text, sizeof text, "-");
-            return std::string(text);
-        };
-        std::fprintf(out, "%-26s %8s %10s %10s %10s %10s\n", name, value(true, w.drawCalls).c_str(),
-                     value(true, w.triangles).c_str(),
-                     value(w.hasFragmentsShaded, w.fragmentsShaded).c_str(),
-                     value(w.hasSamplesPassed, w.samplesPassed).c_str(),
-                     value(true, w.pixelsCleared).c_str());
+        std::fprintf(out, "%-26s %8s %10s %10s %10s %10s\n", name, perFrame(w.drawCalls, n).c_str(),
+                     perFrame(w.triangles, n).c_str(),
+                     perFrame(w.fragmentsShaded, n, w.hasFragmentsShaded, "-").c_str(),
+                     perFrame(w.samplesPassed, n, w.hasSamplesPassed, "-").c_str(),
+                     perFrame(w.pixelsCleared, n).c_str());
     };
     for (std::size_t i = 0; i < parts.size(); ++i)
         workRow(parts[i].name, parts_[i]);

@@ -1,7 +1,5 @@
 #include "geometry/moRenderableSphere.h"
 
-#include <cmath>
-
 #include "core/moDebugLog.h"
 #include "core/moResourceManagers.h"
 #include "geometry/moMesh.h"
@@ -14,6 +12,7 @@
 #include "scene/moCamera.h"
 #include "scene/moScene.h"
 
+#include <cmath>
 #include <memory>
 
 namespace {

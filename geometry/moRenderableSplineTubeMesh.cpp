@@ -58,22 +58,19 @@ void moRenderableSplineTubeMesh::calculate() {
         float u = 0.0f;
         moMatrix frame;
         auto* rows = static_cast<std::uint8_t*>(locked.pBits);
-        const float big = std::numeric_limits<float>::max();
-        centres_ = {{big, big, big}, {-big, -big, -big}};
-        sideReach_ = upReach_ = {0.0f, 0.0f, 0.0f};
+        low_.fill(std::numeric_limits<float>::max());
+        high_.fill(-std::numeric_limits<float>::max());
+        sideReach_.fill(0.0f);
+        upReach_.fill(0.0f);
         for (int i = 0; i < sliceCount_; ++i) {
             spline_->evaluateFrame(frame, u);
+            // Rows: side, up, forward, centre.
             const dx::Matrix& m = frame.matrix;
-            const float centre[3] = {m.m[3][0], m.m[3][1], m.m[3][2]};
-            float* low[3] = {&centres_.min.x, &centres_.min.y, &centres_.min.z};
-            float* high[3] = {&centres_.max.x, &centres_.max.y, &centres_.max.z};
-            float* side[3] = {&sideReach_.x, &sideReach_.y, &sideReach_.z};
-            float* up[3] = {&upReach_.x, &upReach_.y, &upReach_.z};
-            for (int k = 0; k < 3; ++k) {
-                *low[k] = std::min(*low[k], centre[k]);
-                *high[k] = std::max(*high[k], centre[k]);
-                *side[k] = std::max(*side[k], std::abs(m.m[0][k]));
-                *up[k] = std::max(*up[k], std::abs(m.m[1][k]));
+            for (std::size_t k = 0; k < 3; ++k) {
+                low_[k] = std::min(low_[k], m.m[3][k]);
+                high_[k] = std::max(high_[k], m.m[3][k]);
+                sideReach_[k] = std::max(sideReach_[k], std::abs(m.m[0][k]));
+                upReach_[k] = std::max(upReach_[k], std::abs(m.m[1][k]));
             }
             // Texel j of row i holds row j of the frame.
             std::memcpy(rows + static_cast<std::size_t>(i) * locked.Pitch, frame.matrix.m,
@@ -127,9 +124,10 @@ bool moRenderableSplineTubeMesh::getLocalBounds(moViewBox& box) const {
     // the mesh's largest x and y reach along any slice's side and up.
     const float x = std::max(std::abs(mesh_->boundsMin.x), std::abs(mesh_->boundsMax.x));
     const float y = std::max(std::abs(mesh_->boundsMin.y), std::abs(mesh_->boundsMax.y));
-    const dx::Vec3 reach{x * sideReach_.x + y * upReach_.x, x * sideReach_.y + y * upReach_.y,
-                         x * sideReach_.z + y * upReach_.z};
-    box = {{centres_.min.x - reach.x, centres_.min.y - reach.y, centres_.min.z - reach.z},
-           {centres_.max.x + reach.x, centres_.max.y + reach.y, centres_.max.z + reach.z}};
+    std::array<float, 3> reach{};
+    for (std::size_t k = 0; k < 3; ++k)
+        reach[k] = x * sideReach_[k] + y * upReach_[k];
+    box = {{low_[0] - reach[0], low_[1] - reach[1], low_[2] - reach[2]},
+           {high_[0] + reach[0], high_[1] + reach[1], high_[2] + reach[2]}};
     return true;
 }

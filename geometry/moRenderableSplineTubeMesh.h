@@ -3,6 +3,8 @@
 #include "core/moACommand.h"
 #include "geometry/moRenderableMesh.h"
 
+#include <array>
+
 class moSpline;
 class moDeviceTexture;
 class moRenderableSplineTubeMesh;
@@ -63,7 +65,6 @@ private:
     // Of the baked frames: the box of the centres, and per axis the largest
     // share of a side or up axis (what one unit across the tube can reach).
     bool baked_ = false;
-    moViewBox centres_{};
-    dx::Vec3 sideReach_{};
-    dx::Vec3 upReach_{};
+    std::array<float, 3> low_{}, high_{};
+    std::array<float, 3> sideReach_{}, upReach_{};
 };

@@ -683,7 +683,6 @@ void moDevice::bindFramebuffer() {
          second->getHeight() != renderTargets_[0]->getHeight()))
         second = nullptr;
     currentFramebuffer_ = framebufferFor(renderTargets_[0], second, depth);
-    boundSurfaces_ = {renderTargets_[0], second, depth};
     glBindFramebuffer(GL_FRAMEBUFFER, currentFramebuffer_);
     // Direct3D 9 sets the viewport to the whole of render target 0.
     glViewport(0, 0, renderTargets_[0]->getWidth(), renderTargets_[0]->getHeight());
@@ -691,10 +690,6 @@ void moDevice::bindFramebuffer() {
 }
 
 void moDevice::forgetSurface(const moDeviceSurface* surface) {
-    for (moDeviceSurface*& bound : boundSurfaces_) {
-        if (bound == surface)
-            bound = nullptr;
-    }
     for (auto it = framebuffers_.begin(); it != framebuffers_.end();) {
         if (it->targets[0] == surface || it->targets[1] == surface || it->depth == surface) {
             if (currentFramebuffer_ == it->name) {
@@ -724,6 +719,13 @@ moResult moDevice::Clear(std::uint32_t count, const void* rects, std::uint32_t f
     if (count != 0 || rects != nullptr)
         return D3DERR_INVALIDCALL;
     bindFramebuffer();
+    // What the bound framebuffer really holds (a target or depth surface
+    // it leaves out is not cleared): for the work counts.
+    const Framebuffer* bound = nullptr;
+    for (const Framebuffer& f : framebuffers_) {
+        if (f.name == currentFramebuffer_)
+            bound = &f;
+    }
     // Clears are not limited by the write masks.
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
@@ -737,8 +739,8 @@ moResult moDevice::Clear(std::uint32_t count, const void* rects, std::uint32_t f
         for (GLint i = 0; i < 2; ++i) {
             if (renderTargets_[i] != nullptr)
                 glClearNamedFramebufferfv(currentFramebuffer_, GL_COLOR, i, rgba);
-            if (boundSurfaces_[i] != nullptr)
-                work_.pixelsCleared += pixelsOf(boundSurfaces_[i]);
+            if (bound != nullptr && bound->targets[i] != nullptr)
+                work_.pixelsCleared += pixelsOf(bound->targets[i]);
         }
         markTargetsRendered();
     }
@@ -746,8 +748,8 @@ moResult moDevice::Clear(std::uint32_t count, const void* rects, std::uint32_t f
         const bool hasStencil = moGlFormatOf(depthStencil_->getFormat()).stencil;
         const bool clearDepth = (flags & D3DCLEAR_ZBUFFER) != 0;
         const bool clearStencil = (flags & D3DCLEAR_STENCIL) != 0 && hasStencil;
-        if ((clearDepth || clearStencil) && boundSurfaces_[2] != nullptr)
-            work_.pixelsCleared += pixelsOf(boundSurfaces_[2]);
+        if ((clearDepth || clearStencil) && bound != nullptr && bound->depth != nullptr)
+            work_.pixelsCleared += pixelsOf(bound->depth);
         if (clearDepth && clearStencil)
             glClearNamedFramebufferfi(currentFramebuffer_, GL_DEPTH_STENCIL, 0, z,
                                       static_cast<GLint>(stencil & 0xffu));

@@ -229,8 +229,6 @@ private:
     unsigned presentFramebuffer_ = 0;
 
     moWorkCounts work_;
-    // What the bound framebuffer holds: targets 0 and 1, depth-stencil.
-    std::array<moDeviceSurface*, 3> boundSurfaces_{};
     unsigned fragmentQuery_ = 0; // running while counting, 0 where unsupported
     unsigned samplesQuery_ = 0;
 };
