@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -1093,14 +1094,23 @@ void moDevice::startWorkQueries() {
         glGenQueries(1, &fragmentQuery_);
         moGlObjects::created(moGlObjects::query);
         glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS, fragmentQuery_);
+        work_.hasFragmentsShaded = true;
     }
     glGenQueries(1, &samplesQuery_);
     moGlObjects::created(moGlObjects::query);
     glBeginQuery(GL_SAMPLES_PASSED, samplesQuery_);
+    work_.hasSamplesPassed = true;
+    drawsAtLastRead_ = work_.drawCalls;
 }
 
 moWorkCounts moDevice::readWork() {
     glFinish();
+    // Only draws shade or write samples. Ending and restarting a query costs
+    // far more than a finish on a software driver, and the profiler reads at
+    // every section boundary, most of which follow no drawing at all.
+    if (work_.drawCalls == drawsAtLastRead_)
+        return work_;
+    drawsAtLastRead_ = work_.drawCalls;
     // A query's count is read after it ends; a new one runs on at once.
     const auto take = [](GLenum target, unsigned query, std::uint64_t& total) {
         glEndQuery(target);
@@ -1109,14 +1119,10 @@ moWorkCounts moDevice::readWork() {
         total += count;
         glBeginQuery(target, query);
     };
-    if (fragmentQuery_ != 0) {
+    if (fragmentQuery_ != 0)
         take(GL_FRAGMENT_SHADER_INVOCATIONS, fragmentQuery_, work_.fragmentsShaded);
-        work_.hasFragmentsShaded = true;
-    }
-    if (samplesQuery_ != 0) {
+    if (samplesQuery_ != 0)
         take(GL_SAMPLES_PASSED, samplesQuery_, work_.samplesPassed);
-        work_.hasSamplesPassed = true;
-    }
     return work_;
 }
 

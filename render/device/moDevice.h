@@ -231,4 +231,5 @@ private:
     moWorkCounts work_;
     unsigned fragmentQuery_ = 0; // running while counting, 0 where unsupported
     unsigned samplesQuery_ = 0;
+    std::uint64_t drawsAtLastRead_ = 0; // draw calls when the queries were last read
 };
