@@ -61,11 +61,7 @@ TEST(ViewBox, IsOutOnlyWhenOneSideOfTheViewHoldsAllOfIt) {
         {"larger than the view", cube(0, 0, 50, 500), true},
     };
     for (const Case& c : cases) {
-        dx::Matrix identity;
-        dx::matrixIdentity(&identity);
-        dx::Matrix toClip;
-        dx::matrixMultiply(&toClip, &identity, &view);
-        EXPECT_EQ(moMayBeInView(c.box, toClip), c.mayShow) << c.what;
+        EXPECT_EQ(moMayBeInView(c.box, view), c.mayShow) << c.what; // boxes in world space
     }
 }
 
