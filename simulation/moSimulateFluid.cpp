@@ -15,6 +15,8 @@
 #include "render/moTexture.h"
 #include "scene/moScene.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -205,6 +207,84 @@ void moSimulateFluid::draw(moTexture* into) {
     quad_->draw();
 }
 
+void moSimulateFluid::drawWithin(moTexture* into, const RECT& pixels) {
+    if (into == nullptr || into->getSurface() == nullptr || quad_ == nullptr)
+        return;
+    moDevice* device = moActiveDevice();
+    device->SetRenderTarget(0, into->getSurface()); // resets the scissor rectangle
+    device->SetScissorRect(&pixels);
+    device->SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
+    quad_->draw();
+    device->SetRenderState(D3DRS_SCISSORTESTENABLE, 0);
+}
+
+bool moSimulateFluid::splatPixels(const moFluidImpulse& impulse, RECT& pixels, bool& whole) const {
+    const moDeviceSurface* surface = ink_->getSurface();
+    const int width = surface->getWidth(), height = surface->getHeight();
+    pixels = RECT{0, 0, width, height};
+    whole = true;
+    const D3DFORMAT format = surface->getFormat();
+    const bool eightBit = format == D3DFMT_A8R8G8B8;
+    if (!splatsClipped_ || !eightBit || !(impulseRadius_ > 0.0f))
+        return true;
+    // A splat adds colour * exp(-d^2 / radius). The target stores 8 bits a
+    // channel, rounded to the nearest level, so where the largest channel
+    // adds less than a quarter of a level the pixel comes out as it was:
+    // beyond d^2 = radius * ln(4 * 255 * largest).
+    const double largest = std::max(
+        {std::fabs(impulse.color.x), std::fabs(impulse.color.y), std::fabs(impulse.color.z)});
+    const double levels = 4.0 * 255.0 * largest;
+    if (std::isnan(levels))
+        return true;
+    if (levels <= 1.0)
+        return false; // no pixel changes
+    const double reach = std::sqrt(impulseRadius_ * std::log(levels));
+    // Pixel i's splat position is (i + 0.5) / size; a pixel more on each side.
+    const double u = static_cast<double>(impulse.x) / gridWidth_;
+    const double v = static_cast<double>(impulse.y) / gridHeight_;
+    auto from = [](double centre, double r, int size) {
+        return static_cast<int>(std::clamp(std::floor((centre - r) * size - 0.5) - 1.0, 0.0,
+                                           static_cast<double>(size)));
+    };
+    auto to = [](double centre, double r, int size) {
+        return static_cast<int>(
+            std::clamp(std::ceil((centre + r) * size - 0.5) + 2.0, 0.0, static_cast<double>(size)));
+    };
+    pixels = RECT{from(u, reach, width), from(v, reach, height), to(u, reach, width),
+                  to(v, reach, height)};
+    if (pixels.left >= pixels.right || pixels.top >= pixels.bottom)
+        return false;
+    whole = pixels.left == 0 && pixels.top == 0 && pixels.right == width && pixels.bottom == height;
+    return true;
+}
+
+void moSimulateFluid::splatInk(const moFluidImpulse& impulse) {
+    RECT pixels{};
+    bool whole = true;
+    if (!splatPixels(impulse, pixels, whole))
+        return;
+    moConstantTable* ink = stages_[addInk].constants;
+    bind(addInk, "aTex", ink_, false);
+    setVector2(ink, "impulsePos", static_cast<float>(impulse.x) / gridWidth_,
+               static_cast<float>(impulse.y) / gridHeight_);
+    if (ink != nullptr) {
+        const float colour[3] = {impulse.color.x, impulse.color.y, impulse.color.z};
+        ink->SetFloatArray("inkColor", colour, 3);
+    }
+    if (whole) {
+        draw(inkSpare_);
+        std::swap(ink_, inkSpare_);
+        return;
+    }
+    // Only the splat's pixels are drawn into the spare; they are copied back,
+    // so that the ink stays whole in its first member.
+    drawWithin(inkSpare_, pixels);
+    beginPass(copyStage);
+    bind(copyStage, "tex", inkSpare_, false);
+    drawWithin(ink_, pixels);
+    beginPass(addInk);
+}
+
 void moSimulateFluid::advectInto(moTexture* source, moTexture* into) {
     beginPass(advect);
     moConstantTable* table = stages_[advect].constants;
@@ -280,17 +360,17 @@ void moSimulateFluid::execute() {
             std::swap(velocity_, velocitySpare_);
         }
         beginPass(addInk);
-        moConstantTable* ink = stages_[addInk].constants;
-        if (ink != nullptr)
+        if (moConstantTable* ink = stages_[addInk].constants)
             ink->SetFloat("impulseRadius", impulseRadius_);
-        for (const moFluidImpulse& impulse : impulses_) {
-            bind(addInk, "aTex", ink_, false);
-            setVector2(ink, "impulsePos", static_cast<float>(impulse.x) / gridWidth_,
-                       static_cast<float>(impulse.y) / gridHeight_);
-            if (ink != nullptr) {
-                const float colour[3] = {impulse.color.x, impulse.color.y, impulse.color.z};
-                ink->SetFloatArray("inkColor", colour, 3);
-            }
+        const moTexture* inkBefore = ink_;
+        for (const moFluidImpulse& impulse : impulses_)
+            splatInk(impulse);
+        // Drawn whole, every splat exchanged the pair: the ink ends in the
+        // member it would have ended in then (the pair's one-cell borders
+        // differ, and the ink's users see them).
+        if ((ink_ == inkBefore) != (impulses_.size() % 2 == 0)) {
+            beginPass(copyStage);
+            bind(copyStage, "tex", ink_, false);
             draw(inkSpare_);
             std::swap(ink_, inkSpare_);
         }

@@ -3,6 +3,7 @@
 #include "core/moACommand.h"
 #include "core/moIManagerListener.h"
 #include "math/moVec3.h"
+#include "render/device/moDeviceTypes.h"
 #include "render/device/moFragmentLinker.h"
 
 #include <vector>
@@ -51,6 +52,10 @@ public:
     void setInkTextures(moTexture* base, moTexture* ink, moTexture* inkSpare);
     void setImpulseRadius(float radius) { impulseRadius_ = radius; }
     float getImpulseRadius() const { return impulseRadius_; }
+    // Ink splats into 8-bit ink are drawn only over the pixels they can
+    // change (on by default; the ink comes out the same either way). Off,
+    // every splat is drawn over the whole field.
+    void setSplatsClipped(bool clipped) { splatsClipped_ = clipped; }
     // Queues an impulse for the next step; one outside the grid is dropped.
     void addImpulse(int x, int y, const moVec3& force, const moVec3& color);
     void start(bool nextFrame);
@@ -90,6 +95,12 @@ private:
     void beginPass(Stage stage);
     void bind(Stage stage, const char* sampler, moTexture* texture, bool linear);
     void draw(moTexture* into);
+    // Draws into `into` only within `pixels` of it.
+    void drawWithin(moTexture* into, const RECT& pixels);
+    // The pixels of the ink an ink splat can change; false when it can
+    // change none. `whole` says that they are the whole field.
+    bool splatPixels(const moFluidImpulse& impulse, RECT& pixels, bool& whole) const;
+    void splatInk(const moFluidImpulse& impulse);
     void advectInto(moTexture* source, moTexture* into);
     enum Complaint { noGrid, noInk };
     // Says once per kind what keeps the step from running.
@@ -98,6 +109,7 @@ private:
     bool running_ = false;
     bool resetPending_ = true;
     bool cleared_ = false;
+    bool splatsClipped_ = true;
     float gridWidth_ = -1.0f;
     float gridHeight_ = -1.0f;
     float viscosity_ = 1.0e-6f;

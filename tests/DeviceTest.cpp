@@ -178,6 +178,54 @@ TEST_F(DeviceTest, CountsTheWorkItIsAskedFor) {
     depth->Release();
 }
 
+TEST_F(DeviceTest, ScissorRectLimitsDrawsAndClearsUntilTheTargetChanges) {
+    const Stage vs = link(effects(), {"passVS"}, "vs_3_0");
+    const Stage ps = link(effects(), {"valuePS"}, "ps_3_0");
+    moDeviceSurface* target = renderTarget(*device, 8, 4, D3DFMT_R32F);
+    device->SetRenderTarget(0, target);
+    device->SetDepthStencilSurface(nullptr);
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    use(vs, ps);
+    const RECT rect{2, 1, 5, 3}; // columns 2-4 of rows 1-2, rows counted from the top
+    ASSERT_EQ(device->SetScissorRect(&rect), D3D_OK);
+    device->SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
+    device->startWorkQueries();
+    const moWorkCounts before = device->readWork();
+    const dx::Vec4 one{1, 0, 0, 0}, two{2, 0, 0, 0};
+    ps.table->SetVector("value", &one);
+    drawQuad(-1, 1, 1, -1);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000u, 1.0f, 0); // inside only
+    const RECT corner{0, 0, 1, 1};
+    device->SetScissorRect(&corner);
+    drawQuad(-1, 1, 1, -1);
+    const moWorkCounts work = device->readWork() - before;
+    EXPECT_EQ(work.pixelsCleared, 6u);
+    if (work.hasSamplesPassed) {
+        EXPECT_EQ(work.samplesPassed, 7u);
+    }
+    const auto pixels = device->readSurface(target);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const float expected = x == 0 && y == 0 ? 1.0f : 0.0f;
+            EXPECT_EQ(texel(pixels, 8, x, y)[0], expected) << x << "," << y;
+        }
+    }
+    // Setting the target again resets the rectangle to the whole target.
+    device->SetRenderTarget(0, target);
+    ps.table->SetVector("value", &two);
+    drawQuad(-1, 1, 1, -1);
+    RECT now{};
+    device->GetScissorRect(&now);
+    EXPECT_EQ(now.right, 8);
+    EXPECT_EQ(now.bottom, 4);
+    EXPECT_EQ(texel(device->readSurface(target), 8, 7, 3)[0], 2.0f);
+    const RECT backwards{5, 0, 2, 4};
+    EXPECT_EQ(device->SetScissorRect(&backwards), D3DERR_INVALIDCALL);
+    device->SetRenderState(D3DRS_SCISSORTESTENABLE, 0);
+    target->Release();
+}
+
 TEST_F(DeviceTest, StencilMaskKeepsDrawingInsideTheLetterboxBand) {
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0);
     // The mask: fixed function, positions as clip-space coordinates.

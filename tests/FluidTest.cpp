@@ -389,3 +389,50 @@ TEST_F(FluidTest, HundredStirrersSwirlTheInkWithoutBlowingUp) {
     }
     EXPECT_GT(highest - lowest, 0.5f) << "stripes of 0.1 and 0.8 in the corner";
 }
+
+TEST_F(FluidTest, ClippedInkSplatsGiveTheInkOfWholeFieldSplats) {
+    // Each ink splat drawn only where it can change a level against the same
+    // splats drawn over the whole field: the same ink, byte for byte, border
+    // included, with far fewer pixels written when the splats are small. Six
+    // splats a step, so the pair ends where whole splats leave it.
+    struct Case {
+        const char* name;
+        float radius;
+        bool fewerPixels;
+    };
+    const Case cases[] = {{"the demo's splats", 0.005f, true},
+                          {"splats reaching the whole field", 0.05f, false}};
+    const auto ramp = [](float u, float v) {
+        return std::array<float, 3>{std::fmod(u * 5.0f, 1.0f), v, 0.5f + 0.5f * std::sin(9 * u)};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Field ink[2];
+        std::uint64_t written[2] = {};
+        for (int clipped = 0; clipped < 2; ++clipped) {
+            moSimulateFluid& fluid = makeFluid(128, 512, ramp);
+            fluid.setImpulseRadius(c.radius);
+            fluid.setSplatsClipped(clipped == 1);
+            step(fluid);
+            device->startWorkQueries();
+            const std::uint64_t before = device->readWork().samplesPassed;
+            for (int k = 0; k < 3; ++k) {
+                fluid.addImpulse(64, 64, moVec3(40, -20, 0), moVec3(1, 1, 1));       // middle
+                fluid.addImpulse(1, 126, moVec3(0, 30, 0), moVec3(0.25f, 0.25f, 1)); // corner
+                fluid.addImpulse(100, 3, moVec3(-50, 0, 0), moVec3(3, 0, 0.5f));     // above 1
+                fluid.addImpulse(20, 70, moVec3(0, 0, 0), moVec3(-0.6f, 0.2f, 0));   // takes ink
+                fluid.addImpulse(90, 90, moVec3(10, 10, 0), moVec3(0, 0, 0));        // no ink
+                fluid.addImpulse(40, 30, moVec3(0, 0, 0), moVec3(0.0008f, 0, 0));    // too faint
+                step(fluid);
+            }
+            written[clipped] = device->readWork().samplesPassed - before;
+            ink[clipped] = read(fluid.getInkTexture());
+        }
+        EXPECT_TRUE(ink[0].rgba == ink[1].rgba);
+        // Four of the six splats a step are small: each writes far less
+        // than the whole field (where the driver counts pixels written).
+        if (c.fewerPixels && written[0] > 0) {
+            EXPECT_GT(written[0], written[1] + 3u * 4u * 512u * 512u / 2u);
+        }
+    }
+}

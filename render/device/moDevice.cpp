@@ -550,6 +550,21 @@ moResult moDevice::GetRenderState(D3DRENDERSTATETYPE state, std::uint32_t* value
     return D3D_OK;
 }
 
+moResult moDevice::SetScissorRect(const RECT* rect) {
+    if (rect == nullptr || rect->left > rect->right || rect->top > rect->bottom)
+        return D3DERR_INVALIDCALL;
+    scissor_ = *rect;
+    renderStatesDirty_ = true;
+    return D3D_OK;
+}
+
+moResult moDevice::GetScissorRect(RECT* rect) const {
+    if (rect == nullptr)
+        return D3DERR_INVALIDCALL;
+    *rect = scissor_;
+    return D3D_OK;
+}
+
 moResult moDevice::SetFVF(std::uint32_t fvf) {
     fvf_ = fvf;
     return D3D_OK;
@@ -609,6 +624,10 @@ moResult moDevice::SetRenderTarget(std::uint32_t index, moDeviceSurface* surface
         return D3DERR_INVALIDCALL;
     replaceReference(renderTargets_[index], surface);
     framebufferDirty_ = true;
+    if (index == 0) {
+        scissor_ = RECT{0, 0, surface->getWidth(), surface->getHeight()};
+        renderStatesDirty_ = true;
+    }
     return D3D_OK;
 }
 
@@ -727,7 +746,16 @@ moResult moDevice::Clear(std::uint32_t count, const void* rects, std::uint32_t f
         if (f.name == currentFramebuffer_)
             bound = &f;
     }
-    // Clears are not limited by the write masks.
+    // Clears are limited by the scissor rectangle, not by the write masks.
+    applyScissor(true);
+    const bool scissored = renderStates_[D3DRS_SCISSORTESTENABLE] != 0;
+    auto clearedOf = [this, scissored](const moDeviceSurface* surface) -> std::uint64_t {
+        if (!scissored)
+            return pixelsOf(surface);
+        const int w = std::min(scissor_.right, surface->getWidth()) - std::max(scissor_.left, 0);
+        const int h = std::min(scissor_.bottom, surface->getHeight()) - std::max(scissor_.top, 0);
+        return w > 0 && h > 0 ? static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) : 0;
+    };
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glStencilMask(0xffu);
@@ -741,7 +769,7 @@ moResult moDevice::Clear(std::uint32_t count, const void* rects, std::uint32_t f
             if (renderTargets_[i] != nullptr)
                 glClearNamedFramebufferfv(currentFramebuffer_, GL_COLOR, i, rgba);
             if (bound != nullptr && bound->targets[i] != nullptr)
-                work_.pixelsCleared += pixelsOf(bound->targets[i]);
+                work_.pixelsCleared += clearedOf(bound->targets[i]);
         }
         markTargetsRendered();
     }
@@ -750,7 +778,7 @@ moResult moDevice::Clear(std::uint32_t count, const void* rects, std::uint32_t f
         const bool clearDepth = (flags & D3DCLEAR_ZBUFFER) != 0;
         const bool clearStencil = (flags & D3DCLEAR_STENCIL) != 0 && hasStencil;
         if ((clearDepth || clearStencil) && bound != nullptr && bound->depth != nullptr)
-            work_.pixelsCleared += pixelsOf(bound->depth);
+            work_.pixelsCleared += clearedOf(bound->depth);
         if (clearDepth && clearStencil)
             glClearNamedFramebufferfi(currentFramebuffer_, GL_DEPTH_STENCIL, 0, z,
                                       static_cast<GLint>(stencil & 0xffu));
@@ -817,7 +845,20 @@ void moDevice::applyRenderStates() {
     glStencilMask(rs[D3DRS_STENCILWRITEMASK]);
     const std::uint32_t write = rs[D3DRS_COLORWRITEENABLE];
     glColorMask((write & 1u) != 0, (write & 2u) != 0, (write & 4u) != 0, (write & 8u) != 0);
+    applyScissor(true);
     renderStatesDirty_ = false;
+}
+
+void moDevice::applyScissor(bool forDrawing) {
+    // Scissor coordinates are window rows from row 0, which is the top row
+    // here (y points down): the rectangle is given as it stands.
+    if (forDrawing && renderStates_[D3DRS_SCISSORTESTENABLE] != 0) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(scissor_.left, scissor_.top, scissor_.right - scissor_.left,
+                  scissor_.bottom - scissor_.top);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
 }
 
 void moDevice::applySampler(int unit, SamplerStage& s) {
@@ -1064,6 +1105,9 @@ moResult moDevice::Present() {
     // The picture keeps its shape: as large as the window allows, centred,
     // black on the other sides (a window of another shape, a full screen).
     const moFitRect shown = moFitRect::centred(windowWidth, windowHeight, width_, height_);
+    // The window is shown whole, whatever the last draw's scissor.
+    applyScissor(false);
+    renderStatesDirty_ = true;
     if (shown.width != windowWidth || shown.height != windowHeight) {
         const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE); // clears obey the write mask

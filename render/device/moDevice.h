@@ -93,6 +93,11 @@ public:
                              std::uint32_t offset, std::uint32_t stride);
     moResult SetTransform(D3DTRANSFORMSTATETYPE state, const dx::Matrix* matrix);
     moResult SetMaterial(const D3DMATERIAL9* material);
+    // Pixels outside the rectangle are neither drawn nor cleared while
+    // D3DRS_SCISSORTESTENABLE is on; setting render target 0 resets it to
+    // the whole target, as Direct3D 9 does.
+    moResult SetScissorRect(const RECT* rect);
+    moResult GetScissorRect(RECT* rect) const;
 
     // --- targets; Get… hands out a reference, Set… resets the viewport to the
     // whole of render target 0, as Direct3D 9 does
@@ -176,6 +181,7 @@ private:
     void bindVertices(VertexLayout& layout, unsigned buffer, std::uint32_t offset,
                       std::uint32_t stride);
     void applyRenderStates();
+    void applyScissor(bool forDrawing);
     void applySampler(int unit, SamplerStage& stage);
     void markTargetsRendered();
     void bindFramebuffer();
@@ -210,6 +216,7 @@ private:
 
     std::array<std::uint32_t, 256> renderStates_{};
     bool renderStatesDirty_ = true;
+    RECT scissor_{0, 0, 0, 0};
 
     std::array<SamplerStage, moPixelSamplerCount + moVertexSamplerCount> stages_;
     std::uint32_t dirtyStages_ = 0xfffffu; // one bit per stage whose GL side is stale

@@ -78,6 +78,7 @@ enum D3DRENDERSTATETYPE : std::uint32_t {
     D3DRS_AMBIENT = 139,
     D3DRS_COLORWRITEENABLE = 168,
     D3DRS_BLENDOP = 171,
+    D3DRS_SCISSORTESTENABLE = 174,
 };
 
 enum : std::uint32_t { D3DZB_FALSE = 0, D3DZB_TRUE = 1 };
@@ -221,6 +222,14 @@ struct D3DMATERIAL9 {
     D3DCOLORVALUE Specular;
     D3DCOLORVALUE Emissive;
     float Power;
+};
+
+// A rectangle of pixels: left and top inside, right and bottom just past it.
+struct RECT {
+    std::int32_t left;
+    std::int32_t top;
+    std::int32_t right;
+    std::int32_t bottom;
 };
 
 struct D3DLOCKED_RECT {
