@@ -6,8 +6,12 @@ uniform vec4 baseColor;
 void psMarbleFirst(inout PSState s) {
     s.normal = normalize(s.tex[2].xyz);
     vec3 p = s.tex[1].xyz * 1.7;
-    float veins = sin(p.x * 2.1 + sin(p.y * 3.3 + sin(p.z * 4.7) * 1.5) * 2.0);
-    veins = pow(1.0 - abs(veins), 6.0);
+    float phase = p.x * 2.1 + sin(p.y * 3.3 + sin(p.z * 4.7) * 1.5) * 2.0;
+    float veins = pow(1.0 - abs(sin(phase)), 6.0);
+    // A vein is about 0.2 of the phase wide. Where one pixel spans more of
+    // the phase, the veins break into dots between pixels: there they fade
+    // to their mean over the pixel, 0.092.
+    veins = mix(veins, 0.092, smoothstep(0.15, 0.6, fwidth(phase)));
     s.diffuse = vec4(mix(baseColor.rgb, marbleColor.rgb * 0.35, veins), 1.0);
 }
 #endfragment
