@@ -2,7 +2,9 @@
 """Per-part table of benchmark files of two programs run alternately:
 median frame time (median over the rounds) of each side, the new/old ratio of
 each round's pair as median with its spread (min-max), and the work counts a
-frame (the same in every round), old -> new.
+frame (the same in every round), old -> new; then each part's costliest
+passes on the new side, old -> new: ms a frame (median over the rounds) and
+fragments shaded a frame.
 
 Usage: part-ab.py OLD.json ... -- NEW.json ..."""
 import json
@@ -42,6 +44,22 @@ def main():
         print(f"| {name} | {statistics.median(mo):.0f} | {statistics.median(mn):.0f} "
               f"| {statistics.median(ratios):.2f} ({min(ratios):.2f}-{max(ratios):.2f}) "
               f"| {po:.0f} → {pn:.0f} | " + " | ".join(work) + " |")
+
+    print("\n| part | costliest passes, new side: ms a frame old → new "
+          "(fragments shaded k a frame old → new) |")
+    print("|---|---|")
+    short = lambda label: label.replace("moSingleMaterialSchema ", "pass ")
+    for name in new[0]:
+        if any(name not in o for o in old + new):
+            continue
+        ms = lambda side, label: statistics.median(
+            s[name]["sections_ms"].get(label, 0.0) for s in side)
+        shaded = lambda side, label: k(
+            side[0][name].get("sections_work", {}).get(label, {}).get("fragments_shaded"))
+        top = sorted(new[0][name]["sections_ms"], key=lambda l: -ms(new, l))[:4]
+        print(f"| {name} | " + ", ".join(
+            f"{short(l)} {ms(old, l):.1f} → {ms(new, l):.1f} "
+            f"({shaded(old, l)} → {shaded(new, l)})" for l in top) + " |")
 
 
 if __name__ == "__main__":
