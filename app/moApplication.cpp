@@ -30,6 +30,7 @@
 #include "render/device/moImageFile.h"
 #include "scene/moScene.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -49,6 +50,10 @@ constexpr const char* windowTitle = "Morrowlight - Schattenlauf";
 constexpr int largestWindowSide = 16384;
 // The fixed step of a catch-up to --start when the run has no fixed step.
 constexpr float catchUpStep = 1.0f / 60.0f;
+// The largest step of a catch-up in a run that plays in real time.
+constexpr float maxCatchUpStep = 0.1f;
+// Frames drawn whole at the end of a catch-up, before the first one shown.
+constexpr long long drawnBeforeShown = 2;
 
 // `text` is what config.xml says, when the value came from there.
 bool checkSide(const char* name, int value, const std::string& text) {
@@ -346,12 +351,16 @@ int moApplication::runDemo(int argc, const char* const* argv) {
     bool catchingUp = false;
     long long catchUpTarget = 0; // the first demo frame shown again
     bool realTimeAfterCatchUp = false;
-    // `seconds` ahead of the next demo frame.
-    const auto beginCatchUp = [&](double seconds) {
+    // Demo time the shown frames advance by, smoothed: a real-time run's pace.
+    float pace = catchUpStep;
+    float lastShownTime = -1.0f;
+    // `seconds` ahead of the next demo frame, at `step` when the run has no
+    // fixed step.
+    const auto beginCatchUp = [&](double seconds, float step) {
         if (!catchingUp) {
             realTimeAfterCatchUp = getFixedFrameTime() == 0.0f;
             if (realTimeAfterCatchUp)
-                setFixedFrameTime(catchUpStep);
+                setFixedFrameTime(step);
             if (mixer != nullptr)
                 mixer->setMuted(true);
         }
@@ -359,7 +368,7 @@ int moApplication::runDemo(int argc, const char* const* argv) {
         catchUpTarget = demoFrames + std::llround(seconds / getFixedFrameTime());
     };
     if (options.start > 0.0f)
-        beginCatchUp(std::max(0.0, static_cast<double>(options.start) - options.at));
+        beginCatchUp(std::max(0.0, static_cast<double>(options.start) - options.at), catchUpStep);
     moTitleLine titleLine;
     moEffectWatcher effectWatcher;
     while (!closeRequested_ && moInterruptSignal() == 0) {
@@ -375,7 +384,10 @@ int moApplication::runDemo(int argc, const char* const* argv) {
         }
         if (const float jump = controls_.takeJump(); jump != 0.0f && demo->demoTime >= 0.0f) {
             if (jump > 0.0f) {
-                beginCatchUp(jump);
+                // Playing in real time, a jump ahead runs at the pace the
+                // frames have been shown at: what the demo would have shown
+                // on this machine, in as many frames.
+                beginCatchUp(jump, std::clamp(pace, catchUpStep, maxCatchUpStep));
             } else {
                 // Back means from the start again: the same steps up to there.
                 restartAt_ = std::max(0.0f, demo->demoTime + jump);
@@ -384,6 +396,12 @@ int moApplication::runDemo(int argc, const char* const* argv) {
         }
         if (options.watchEffects)
             effectWatcher.poll();
+        // Frames caught up are run without drawing; only work whose images
+        // later frames read draws (see moKeepDrawing). The last few before
+        // the first frame shown draw whole: that frame reads images drawn
+        // before it (the previous velocity image, cube maps that reflect one
+        // another).
+        device_->setDrawing(!catchingUp || catchUpTarget - demoFrames <= drawnBeforeShown);
         onFrameRender();
         ++frames;
         const bool demoRunning = demo->demoTime >= 0.0f;
@@ -414,8 +432,14 @@ int moApplication::runDemo(int argc, const char* const* argv) {
             if (mixer != nullptr)
                 mixer->setMuted(false);
         }
-        if (!catchingUp)
+        if (!catchingUp) {
             ++shownFrames;
+            if (demoRunning && lastShownTime >= 0.0f && demo->demoTime > lastShownTime)
+                pace += 0.1f * (demo->demoTime - lastShownTime - pace);
+            lastShownTime = demoRunning ? demo->demoTime : -1.0f;
+        } else {
+            lastShownTime = -1.0f;
+        }
         bool last = options.frames > 0 && shownFrames >= options.frames;
         if (options.capture.empty() && options.end > 0.0f && !catchingUp &&
             demo->demoTime >= options.end) {
@@ -474,6 +498,7 @@ int moApplication::runDemo(int argc, const char* const* argv) {
         if (last)
             break;
     }
+    device_->setDrawing(true);
     const int interrupt = moInterruptSignal();
 
     // The last frame is the one the run ends on, whatever ended it.

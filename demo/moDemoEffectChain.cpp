@@ -126,10 +126,6 @@ void moDemoScene::setupEndScreen() {
     endFluid.setGridSize(128, 128);
     endFluid.setInkTextures(endTextures[0], endTextures[1], endTextures[2]);
     endFluid.setImpulseRadius(0.005f);
-    // Its 1024 x 768 ink over a 128-cell grid: splats clipped to their
-    // rectangles did not give the ink of whole-field splats there (the end
-    // screen changed), so they are drawn whole.
-    endFluid.setSplatsClipped(false);
     endTextures[3] = loadedTexture("./media/textures/endScreen.jpg");
     endEffect.setEndTexture(endTextures[3]);
     endEffect.setDisTexture(endTextures[0]);

@@ -8,6 +8,7 @@
 #include "render/device/moDeviceSurface.h"
 #include "render/device/moDeviceTexture.h"
 #include "render/device/moImageFile.h"
+#include "render/moKeepDrawing.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -113,6 +114,8 @@ void clearRenderTargets(std::initializer_list<moTexture*> targets) {
     moDevice* device = moActiveDevice();
     if (device == nullptr)
         return;
+    // Images are cleared here to reset what later frames read from them.
+    const moKeepDrawing keep;
     moDeviceSurface* kept = nullptr;
     device->GetRenderTarget(0, &kept);
     for (moTexture* target : targets) {

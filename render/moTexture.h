@@ -46,5 +46,6 @@ moTexture* createScreenTexture(D3DFORMAT format, std::uint32_t usage, D3DPOOL po
 // A screen-sized render target (D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT).
 moTexture* createRenderTarget(D3DFORMAT format);
 // Clears each render target's colour to 0 (null or empty ones are skipped)
-// and binds back whatever render target 0 was before.
+// and binds back whatever render target 0 was before; also in frames run
+// without being shown, since such a clear resets what later frames read.
 void clearRenderTargets(std::initializer_list<moTexture*> targets);

@@ -11,6 +11,7 @@
 #include "render/device/moDevice.h"
 #include "render/device/moDeviceSurface.h"
 #include "render/device/moDeviceTexture.h"
+#include "render/moKeepDrawing.h"
 #include "render/moShaderFactory.h"
 #include "render/moTexture.h"
 #include "scene/moScene.h"
@@ -37,7 +38,11 @@ constexpr StageFiles stageFiles[] = {
     {"gradient", "fluidGradientPS", "moPSFluidGradient"},
     {"copy", "fluidCopyAdvectPS", "moPSFluidCopy"},
     {"boundaries", "fluidBoundariesPS", "moPSFluidBoundaries"},
+    {"addForces", "fluidAddForcesPS", "moPSFluidAddForce"},
 };
+
+// Impulses one batched force pass takes (the shader's array).
+constexpr std::size_t forcesPerPass = 64;
 
 void setVector2(moConstantTable* table, const char* name, float x, float y) {
     if (table == nullptr)
@@ -227,6 +232,16 @@ bool moSimulateFluid::splatPixels(const moFluidImpulse& impulse, RECT& pixels, b
     const bool eightBit = format == D3DFMT_A8R8G8B8;
     if (!splatsClipped_ || !eightBit || !(impulseRadius_ > 0.0f))
         return true;
+    // The fluid's quad lies an eighth of a grid cell off its texture
+    // coordinates: ink pixel x reads texel floor(x + size / (8 * cells)).
+    // Only where that is x itself, clear of the next texel, is a splat drawn
+    // over part of the ink and copied back the same as one drawn whole (a
+    // whole one moves every pixel it reads from another).
+    auto readsItself = [](int size, float cells) {
+        return static_cast<double>(size) / (8.0 * static_cast<double>(cells)) <= 0.9375;
+    };
+    if (!readsItself(width, gridWidth_) || !readsItself(height, gridHeight_))
+        return true;
     // A splat adds colour * exp(-d^2 / radius). The target stores 8 bits a
     // channel, rounded to the nearest level, so where the largest channel
     // adds less than a quarter of a level the pixel comes out as it was:
@@ -285,6 +300,55 @@ void moSimulateFluid::splatInk(const moFluidImpulse& impulse) {
     beginPass(addInk);
 }
 
+void moSimulateFluid::addForcesOneByOne() {
+    beginPass(addForce);
+    moConstantTable* force = stages_[addForce].constants;
+    if (force != nullptr) {
+        force->SetFloat("dt", dt);
+        force->SetFloat("impulseRadius", impulseRadius_);
+    }
+    for (const moFluidImpulse& impulse : impulses_) {
+        bind(addForce, "u", velocity_, false);
+        setVector2(force, "force", impulse.force.x, impulse.force.y);
+        setVector2(force, "impulsePos", static_cast<float>(impulse.x) / gridWidth_,
+                   static_cast<float>(impulse.y) / gridHeight_);
+        draw(velocitySpare_);
+        std::swap(velocity_, velocitySpare_);
+    }
+}
+
+void moSimulateFluid::addForces() {
+    // Each pass adds its splats in order to what it reads, as that many
+    // passes of one splat do. The field may end in the other member of the
+    // pair than one by one; their one-cell borders are never drawn and hold
+    // the same zeros from the clear.
+    beginPass(addForcesBatched);
+    moConstantTable* table = stages_[addForcesBatched].constants;
+    if (table != nullptr) {
+        table->SetFloat("dt", dt);
+        table->SetFloat("impulseRadius", impulseRadius_);
+    }
+    std::vector<dx::Vec4> batch;
+    for (std::size_t first = 0; first < impulses_.size(); first += forcesPerPass) {
+        const std::size_t last = std::min(impulses_.size(), first + forcesPerPass);
+        batch.clear();
+        for (std::size_t i = first; i < last; ++i) {
+            const moFluidImpulse& impulse = impulses_[i];
+            batch.push_back({static_cast<float>(impulse.x) / gridWidth_,
+                             static_cast<float>(impulse.y) / gridHeight_, impulse.force.x,
+                             impulse.force.y});
+        }
+        if (table != nullptr) {
+            table->SetInt("impulseCount", static_cast<int>(batch.size()));
+            table->SetVectorArray("impulses", batch.data(),
+                                  static_cast<std::uint32_t>(batch.size()));
+        }
+        bind(addForcesBatched, "u", velocity_, false);
+        draw(velocitySpare_);
+        std::swap(velocity_, velocitySpare_);
+    }
+}
+
 void moSimulateFluid::advectInto(moTexture* source, moTexture* into) {
     beginPass(advect);
     moConstantTable* table = stages_[advect].constants;
@@ -298,6 +362,8 @@ void moSimulateFluid::advectInto(moTexture* source, moTexture* into) {
 }
 
 void moSimulateFluid::execute() {
+    // The fields carry the flow from frame to frame.
+    const moKeepDrawing keep;
     moDevice* device = moActiveDevice();
     if (quad_ == nullptr && gridWidth_ >= 2.0f)
         createQuad();
@@ -345,20 +411,10 @@ void moSimulateFluid::execute() {
 
     // Impulses: the forces, then the ink.
     if (!impulses_.empty()) {
-        beginPass(addForce);
-        moConstantTable* force = stages_[addForce].constants;
-        if (force != nullptr) {
-            force->SetFloat("dt", dt);
-            force->SetFloat("impulseRadius", impulseRadius_);
-        }
-        for (const moFluidImpulse& impulse : impulses_) {
-            bind(addForce, "u", velocity_, false);
-            setVector2(force, "force", impulse.force.x, impulse.force.y);
-            setVector2(force, "impulsePos", static_cast<float>(impulse.x) / gridWidth_,
-                       static_cast<float>(impulse.y) / gridHeight_);
-            draw(velocitySpare_);
-            std::swap(velocity_, velocitySpare_);
-        }
+        if (forcesBatched_)
+            addForces();
+        else
+            addForcesOneByOne();
         beginPass(addInk);
         if (moConstantTable* ink = stages_[addInk].constants)
             ink->SetFloat("impulseRadius", impulseRadius_);

@@ -53,9 +53,13 @@ public:
     void setImpulseRadius(float radius) { impulseRadius_ = radius; }
     float getImpulseRadius() const { return impulseRadius_; }
     // Ink splats into 8-bit ink are drawn only over the pixels they can
-    // change (on by default; the ink comes out the same either way). Off,
-    // every splat is drawn over the whole field.
+    // change (on by default; the ink comes out the same either way), where
+    // the ink has fewer than 7.5 pixels a grid cell. Off, every splat is
+    // drawn over the whole field.
     void setSplatsClipped(bool clipped) { splatsClipped_ = clipped; }
+    // The impulses' forces are added up to 64 in a pass (on by default; the
+    // velocity comes out the same). Off, each takes a pass of its own.
+    void setForcesBatched(bool batched) { forcesBatched_ = batched; }
     // Queues an impulse for the next step; one outside the grid is dropped.
     void addImpulse(int x, int y, const moVec3& force, const moVec3& color);
     void start(bool nextFrame);
@@ -75,12 +79,23 @@ public:
     void copy(moTexture* into, moTexture* from, bool keepTarget);
 
     // The constant tables of the stages (for tests): 0 advect, 1 jacobi,
-    // 2 add force, 3 add ink, 4 divergence, 5 gradient, 6 copy, 7 boundaries.
+    // 2 add force, 3 add ink, 4 divergence, 5 gradient, 6 copy, 7 boundaries,
+    // 8 add forces (batched).
     moConstantTable* getStageConstants(int stage) const;
 
 private:
-    enum Stage { advect, jacobi, addForce, addInk, divergence, gradient, copyStage, boundaries };
-    static constexpr int stageCount = 8;
+    enum Stage {
+        advect,
+        jacobi,
+        addForce,
+        addInk,
+        divergence,
+        gradient,
+        copyStage,
+        boundaries,
+        addForcesBatched
+    };
+    static constexpr int stageCount = 9;
 
     struct Shader {
         moFragmentHandle fragment = nullptr;
@@ -101,6 +116,9 @@ private:
     // change none. `whole` says that they are the whole field.
     bool splatPixels(const moFluidImpulse& impulse, RECT& pixels, bool& whole) const;
     void splatInk(const moFluidImpulse& impulse);
+    // The impulses' forces into the velocity: in batches, or a pass each.
+    void addForces();
+    void addForcesOneByOne();
     void advectInto(moTexture* source, moTexture* into);
     enum Complaint { noGrid, noInk };
     // Says once per kind what keeps the step from running.
@@ -110,6 +128,7 @@ private:
     bool resetPending_ = true;
     bool cleared_ = false;
     bool splatsClipped_ = true;
+    bool forcesBatched_ = true;
     float gridWidth_ = -1.0f;
     float gridHeight_ = -1.0f;
     float viscosity_ = 1.0e-6f;

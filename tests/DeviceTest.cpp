@@ -1,7 +1,9 @@
 // Draws through the device on llvmpipe and reads the results back.
+#include "core/moGlobals.h"
 #include "render/device/moDeviceCubeTexture.h"
 #include "render/device/moDeviceVolumeTexture.h"
 #include "render/device/moGlObjects.h"
+#include "render/moKeepDrawing.h"
 #include "support/DeviceFixture.h"
 
 #include <cmath>
@@ -223,6 +225,45 @@ TEST_F(DeviceTest, ScissorRectLimitsDrawsAndClearsUntilTheTargetChanges) {
     const RECT backwards{5, 0, 2, 4};
     EXPECT_EQ(device->SetScissorRect(&backwards), D3DERR_INVALIDCALL);
     device->SetRenderState(D3DRS_SCISSORTESTENABLE, 0);
+    target->Release();
+}
+
+TEST_F(DeviceTest, WithDrawingOffClearsAndDrawsDoNothingUnlessKeptOn) {
+    // Frames run without being shown: nothing drawn, cleared or counted,
+    // every state still set; a moKeepDrawing scope draws and then restores.
+    const Stage vs = link(effects(), {"passVS"}, "vs_3_0");
+    const Stage ps = link(effects(), {"valuePS"}, "ps_3_0");
+    moDeviceSurface* target = renderTarget(*device, 4, 2, D3DFMT_R32F);
+    device->SetRenderTarget(0, target);
+    device->SetDepthStencilSurface(nullptr);
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    use(vs, ps);
+    const dx::Vec4 one{1, 0, 0, 0}, two{2, 0, 0, 0};
+    ps.table->SetVector("value", &one);
+    drawQuad(-1, 1, 1, -1);
+    const moWorkCounts before = device->readWork();
+    device->setDrawing(false);
+    ps.table->SetVector("value", &two);
+    drawQuad(-1, 1, 1, -1);
+    EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(device->Clear(1, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3DERR_INVALIDCALL);
+    const moWorkCounts skipped = device->readWork() - before;
+    EXPECT_EQ(skipped.drawCalls, 0u);
+    EXPECT_EQ(skipped.pixelsCleared, 0u);
+    EXPECT_EQ(texel(device->readSurface(target), 4, 3, 1)[0], 1.0f);
+    {
+        moDevice* const kept = currentDevice;
+        currentDevice = device.get();
+        {
+            const moKeepDrawing keep;
+            drawQuad(-1, 1, 1, -1); // the value set while off
+        }
+        EXPECT_FALSE(device->isDrawing());
+        currentDevice = kept;
+    }
+    EXPECT_EQ(texel(device->readSurface(target), 4, 3, 1)[0], 2.0f);
+    device->setDrawing(true);
     target->Release();
 }
 

@@ -245,10 +245,13 @@ TEST_F(FluidTest, SendsTheImpulsePositionAndTheDiffusionConstants) {
     step(fluid);
     fluid.addImpulse(64, 32, moVec3(1, 0, 0), moVec3(1, 1, 1));
     step(fluid);
+    // The forces go in batches: position and force of each impulse.
+    float impulse[4] = {};
+    ASSERT_TRUE(fluid.getStageConstants(8)->GetFloats("impulses", impulse, 4));
+    EXPECT_FLOAT_EQ(impulse[0], 0.5f);
+    EXPECT_FLOAT_EQ(impulse[1], 0.25f);
+    EXPECT_FLOAT_EQ(impulse[2], 1.0f);
     float position[2] = {};
-    ASSERT_TRUE(fluid.getStageConstants(2)->GetFloats("impulsePos", position, 2));
-    EXPECT_FLOAT_EQ(position[0], 0.5f);
-    EXPECT_FLOAT_EQ(position[1], 0.25f);
     ASSERT_TRUE(fluid.getStageConstants(3)->GetFloats("impulsePos", position, 2));
     EXPECT_FLOAT_EQ(position[1], 0.25f);
     // The diffusion's constants for the default viscosity and 128 cells.
@@ -398,10 +401,14 @@ TEST_F(FluidTest, ClippedInkSplatsGiveTheInkOfWholeFieldSplats) {
     struct Case {
         const char* name;
         float radius;
+        int inkSize;
         bool fewerPixels;
     };
-    const Case cases[] = {{"the demo's splats", 0.005f, true},
-                          {"splats reaching the whole field", 0.05f, false}};
+    // With 8 ink pixels a cell the quad reads each pixel from its neighbour
+    // (as the end screen's ink does): the splats are drawn whole there.
+    const Case cases[] = {{"the demo's splats", 0.005f, 512, true},
+                          {"splats reaching the whole field", 0.05f, 512, false},
+                          {"ink of 8 pixels a cell", 0.005f, 1024, false}};
     const auto ramp = [](float u, float v) {
         return std::array<float, 3>{std::fmod(u * 5.0f, 1.0f), v, 0.5f + 0.5f * std::sin(9 * u)};
     };
@@ -410,7 +417,7 @@ TEST_F(FluidTest, ClippedInkSplatsGiveTheInkOfWholeFieldSplats) {
         Field ink[2];
         std::uint64_t written[2] = {};
         for (int clipped = 0; clipped < 2; ++clipped) {
-            moSimulateFluid& fluid = makeFluid(128, 512, ramp);
+            moSimulateFluid& fluid = makeFluid(128, c.inkSize, ramp);
             fluid.setImpulseRadius(c.radius);
             fluid.setSplatsClipped(clipped == 1);
             step(fluid);
@@ -434,5 +441,38 @@ TEST_F(FluidTest, ClippedInkSplatsGiveTheInkOfWholeFieldSplats) {
         if (c.fewerPixels && written[0] > 0) {
             EXPECT_GT(written[0], written[1] + 3u * 4u * 512u * 512u / 2u);
         }
+    }
+}
+
+TEST_F(FluidTest, BatchedForcesGiveTheFieldsOfOnePassPerForce) {
+    // Forces added up to 64 in a pass against a pass per force: the same
+    // velocity, pressure and ink, bit for bit, border cells included. The
+    // counts cover one pass (1, 3, 64), two (65, 100: the demo's) and three
+    // (130).
+    const auto ramp = [](float u, float v) { return std::array<float, 3>{u, v, 0.5f}; };
+    for (const int count : {1, 3, 64, 65, 100, 130}) {
+        SCOPED_TRACE(std::to_string(count) + " impulses a step");
+        Field fields[2][3];
+        for (int batched = 0; batched < 2; ++batched) {
+            moSimulateFluid& fluid = makeFluid(64, 128, ramp);
+            fluid.setImpulseRadius(0.005f);
+            fluid.setForcesBatched(batched == 1);
+            step(fluid);
+            for (int k = 0; k < 2; ++k) {
+                for (int i = 0; i < count; ++i) {
+                    const float a = 0.37f * static_cast<float>(i + k);
+                    fluid.addImpulse((i * 7 + k) % 62 + 1, (i * 13) % 62 + 1,
+                                     moVec3(300 * std::cos(a), 300 * std::sin(a), 0),
+                                     moVec3(0.01f, 0.02f, 0.03f));
+                }
+                step(fluid);
+            }
+            fields[batched][0] = read(fluid.getVelocityTexture());
+            fields[batched][1] = read(fluid.getPressureTexture());
+            fields[batched][2] = read(fluid.getInkTexture());
+        }
+        EXPECT_TRUE(fields[0][0].rgba == fields[1][0].rgba) << "velocity";
+        EXPECT_TRUE(fields[0][1].rgba == fields[1][1].rgba) << "pressure";
+        EXPECT_TRUE(fields[0][2].rgba == fields[1][2].rgba) << "ink";
     }
 }

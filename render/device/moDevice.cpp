@@ -737,6 +737,8 @@ moResult moDevice::Clear(std::uint32_t count, const void* rects, std::uint32_t f
                          std::uint32_t color, float z, std::uint32_t stencil) {
     if (count != 0 || rects != nullptr)
         return D3DERR_INVALIDCALL;
+    if (!drawing_)
+        return D3D_OK;
     bindFramebuffer();
     // What the bound framebuffer really holds (a target or depth surface
     // it leaves out is not cleared): for the work counts.
@@ -1049,6 +1051,8 @@ moResult moDevice::DrawPrimitive(D3DPRIMITIVETYPE type, std::uint32_t startVerte
                                  std::uint32_t primitiveCount) {
     if (stream_ == nullptr || primitiveCount == 0)
         return D3DERR_INVALIDCALL;
+    if (!drawing_)
+        return D3D_OK;
     const moResult prepared = prepareDraw(fvf_);
     if (FAILED(prepared))
         return prepared;
@@ -1067,6 +1071,8 @@ moResult moDevice::DrawPrimitive(D3DPRIMITIVETYPE type, std::uint32_t startVerte
 
 moResult moDevice::drawIndexed(std::uint32_t fvf, moDeviceVertexBuffer* vertices,
                                moDeviceIndexBuffer* indices, std::uint32_t indexCount) {
+    if (!drawing_)
+        return D3D_OK;
     const moResult prepared = prepareDraw(fvf);
     if (FAILED(prepared))
         return prepared;

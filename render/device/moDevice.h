@@ -110,6 +110,11 @@ public:
                    float z, std::uint32_t stencil);
 
     // --- drawing
+    // While drawing is off, clears and draws do nothing and count nothing
+    // (after the same checks of their arguments); every state is still set.
+    // For frames that are run but never shown.
+    void setDrawing(bool on) { drawing_ = on; }
+    bool isDrawing() const { return drawing_; }
     moResult BeginScene();
     moResult EndScene();
     moResult DrawPrimitive(D3DPRIMITIVETYPE type, std::uint32_t startVertex,
@@ -233,6 +238,7 @@ private:
     dx::Matrix projection_{};
     D3DMATERIAL9 material_{};
     bool inScene_ = false;
+    bool drawing_ = true;
     unsigned presentFramebuffer_ = 0;
 
     moWorkCounts work_;
