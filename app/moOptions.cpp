@@ -246,6 +246,22 @@ bool parseOptions(int argc, const char* const* argv, moOptions& options, std::st
         return false;
     }
     if (!options.capture.empty()) {
+        // A capture from --start to --end holds the frames a whole capture
+        // holds there only when both lie on its frames: segments then join
+        // into the whole capture.
+        const double fps = static_cast<double>(options.captureFps);
+        for (const auto& [name, seconds] :
+             {std::pair{"--start", options.start}, std::pair{"--end", options.end}}) {
+            const double frames = static_cast<double>(seconds) * fps;
+            if (std::fabs(frames - std::round(frames)) > 0.01) {
+                char text[200];
+                std::snprintf(text, sizeof text,
+                              "%s %g: not on a frame of the capture (a multiple of 1/%d s)", name,
+                              static_cast<double>(seconds), options.captureFps);
+                error = text;
+                return false;
+            }
+        }
         // As fast as the machine can, at the video's own step.
         options.headless = true;
         options.fixedFrameTime = 1.0f / static_cast<float>(options.captureFps);

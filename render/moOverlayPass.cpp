@@ -32,6 +32,8 @@ void moHeightMapPass::begin(moDevice* device, const moShaderPair& shaders,
     moDeviceShader* vertex = shaders.vertexShader;
     moDeviceShader* pixel = shaders.pixelShader;
     moConstantTable* pixelConstants = shaders.pixelConstants;
+    wasDrawing = device->isDrawing();
+    device->setDrawing(true);
     device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
     device->SetRenderState(D3DRS_ZWRITEENABLE, 0);
     device->GetRenderTarget(0, &kept);
@@ -64,4 +66,5 @@ void moHeightMapPass::end(moDevice* device) {
     device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
     device->SetRenderTarget(0, kept);
     moSafeRelease(kept);
+    device->setDrawing(wasDrawing);
 }

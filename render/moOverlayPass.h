@@ -19,8 +19,11 @@ moMesh* moCreateOverlayQuad(const float (&textureCoordinates)[4][2], float halfS
 // A pass of the overlay commands into a height map: depth off, the two
 // shaders, the map bound as render target 0, alpha blending on, the map
 // cleared to transparent black, point sampling on the pixel shader's "tex".
+// A height map keeps its image until its next pass, however many frames
+// later, so the pass draws even in frames run without being shown.
 struct moHeightMapPass {
     moDeviceSurface* kept = nullptr;          // render target 0 before the pass
+    bool wasDrawing = true;                   // whether the device drew before the pass
     std::uint32_t textureStage = 0xffffffffu; // the stage of "tex", if the shader has one
 
     void begin(moDevice* device, const moShaderPair& shaders, moDeviceSurface* target);

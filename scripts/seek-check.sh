@@ -11,7 +11,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 program="${1:-$root/build/release/morrowlight}"
 size="${SIZE:-64x48}"
 step="${STEP:-0.1}"
-starts=(${STARTS:-30 70 100 125 150 170 200 225 245})
+starts=(${STARTS:-2 10 30 70 100 125 150 170 200 225 245})
 work="${WORK:-$(mktemp -d)}"
 mkdir -p "$work"
 data=(); [ -n "${DATA:-}" ] && data=(--data "$DATA")

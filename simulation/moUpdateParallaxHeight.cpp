@@ -10,7 +10,6 @@
 #include "render/device/moDevice.h"
 #include "render/device/moDeviceSurface.h"
 #include "render/device/moDeviceTexture.h"
-#include "render/moKeepDrawing.h"
 #include "render/moMaterialParallax.h"
 #include "render/moOverlayPass.h"
 #include "render/moShaderFactory.h"
@@ -72,8 +71,6 @@ void moUpdateParallaxHeight::handleEvent(moManagerEvent* event) {
 }
 
 void moUpdateParallaxHeight::execute() {
-    // The height map grows from its last image.
-    const moKeepDrawing keep;
     moDevice* device = moActiveDevice();
     if (heightSurface_ != nullptr && device != nullptr) {
         moHeightMapPass pass;

@@ -108,6 +108,9 @@ TEST(Options, RejectsWithOneLineNamingTheOption) {
         {{"--profile-passes"}, "--profile-passes: needs --profile"},
         {{"--data"}, "--data: missing value"},
         {{"--loop", "--benchmark"}, "--loop: not with --benchmark"},
+        {{"--capture", "a.mkv", "--capture-fps", "30", "--start", "1.01"},
+         "--start 1.01: not on a frame of the capture (a multiple of 1/30 s)"},
+        {{"--capture", "a.mkv", "--end", "2.005"}, "--end 2.005: not on a frame"},
     };
     for (const Case& c : cases) {
         moOptions o;

@@ -401,6 +401,63 @@ TEST_F(ProgramTest, CaptureHoldsTheFramesFromStartToEndAndExactlyTheMixersSound)
             EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
 }
 
+// The lowest PSNR (dB) of any frame of `a` against the same frame of `b`.
+double lowestPsnr(const fs::path& a, const fs::path& b) {
+    const std::string out = commandOutput("ffmpeg -v info -i '" + a.string() + "' -i '" +
+                                          b.string() + "' -lavfi psnr -f null - 2>&1");
+    const std::size_t at = out.rfind("min:");
+    if (at == std::string::npos)
+        return -1.0;
+    return out.compare(at + 4, 3, "inf") == 0 ? 1000.0 : std::stod(out.substr(at + 4));
+}
+
+TEST_F(ProgramTest, CaptureSegmentsJoinIntoTheWholeCapture) {
+    if (!haveFfmpeg() || commandOutput("command -v parallel").empty())
+        GTEST_SKIP() << "ffmpeg or GNU parallel is not installed (scripts/install-deps.sh)";
+    const fs::path data = dataDirectory();
+    // 31 s to 32 s: the swarm moves over the floor, so frames out of order
+    // would not pass for the whole capture's.
+    const Outcome whole = run(dir_, {"--capture", "whole.mkv", "--capture-fps", "30", "--start",
+                                     "31", "--end", "32", "--seed", "1", "--size", "96x54"});
+    ASSERT_EQ(whole.exitCode, 0) << whole.err;
+    const std::string script = std::string(MORROWLIGHT_SOURCE_DIR) + "/scripts/capture-segments.sh";
+    const std::string env = "PROGRAM='" + std::string(MORROWLIGHT_PROGRAM) + "' DATA='" +
+                            data.string() + "' FPS=30 START=31 END=32 SIZE=96x54 ";
+    const fs::path joined = dir_ / "joined.mkv";
+    ASSERT_EQ(std::system((env + "'" + script + "' 2 '" + joined.string() + "' 2>'" +
+                           (dir_ / "join.err").string() + "'")
+                              .c_str()),
+              0)
+        << slurp(dir_ / "join.err");
+    EXPECT_EQ(videoFrames(joined), 30);
+    // The sound is lossless: the same samples. The pictures are H.264 of
+    // the same frames, each segment starting on a key frame of its own.
+    const std::vector<std::int16_t> sound = soundOf(joined);
+    ASSERT_EQ(sound.size(), 30u * 1470 * 2);
+    EXPECT_TRUE(sound == soundOf(dir_ / "whole.mkv"));
+    EXPECT_GT(lowestPsnr(joined, dir_ / "whole.mkv"), 40.0);
+
+    // A segment that fails: the join says which, and the file stays as it was.
+    const fs::path failing = dir_ / "failing.sh";
+    std::ofstream(failing) << "#!/bin/sh\ncase \" $* \" in *\" --start 31.5 \"*) exit 5;; esac\n"
+                           << "exec '" << MORROWLIGHT_PROGRAM << "' \"$@\"\n";
+    fs::permissions(failing, fs::perms::owner_all);
+    std::ofstream(dir_ / "kept.mkv") << "kept";
+    const std::string failEnv = "PROGRAM='" + failing.string() + "' DATA='" + data.string() +
+                                "' FPS=30 START=31 END=32 SIZE=96x54 ";
+    EXPECT_NE(std::system((failEnv + "'" + script + "' 2 '" + (dir_ / "kept.mkv").string() +
+                           "' 2>'" + (dir_ / "fail.err").string() + "'")
+                              .c_str()),
+              0);
+    const std::string err = slurp(dir_ / "fail.err");
+    EXPECT_NE(err.find("segment 2 of 2 (from 31.5 s to 32 s) failed (exit 5"), std::string::npos)
+        << err;
+    EXPECT_EQ(slurp(dir_ / "kept.mkv"), "kept");
+    for (const auto& entry : fs::directory_iterator(dir_))
+        EXPECT_EQ(entry.path().filename().string().find(".joining"), std::string::npos)
+            << entry.path();
+}
+
 TEST_F(ProgramTest, CaptureTargetsThatCannotWorkAreRefusedBeforeTheFirstFrame) {
     if (!haveFfmpeg())
         GTEST_SKIP() << "ffmpeg is not installed (scripts/install-deps.sh installs it)";
