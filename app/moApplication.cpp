@@ -17,6 +17,7 @@
 #include "core/moFrameProfile.h"
 #include "core/moFrameTimer.h"
 #include "core/moGlobals.h"
+#include "core/moMachine.h"
 #include "core/moManager.h"
 #include "core/moOutputFile.h"
 #include "core/moPeakMemory.h"
@@ -296,6 +297,10 @@ int moApplication::runDemo(int argc, const char* const* argv) {
     }
     if (options.glDebug && !moDevice::enableDebugOutput())
         std::fprintf(stderr, "morrowlight: the OpenGL context has no debug output\n");
+    moMachine machine = moMachine::here();
+    moDevice::driverStrings(machine.renderer, machine.glVersion, machine.vendor);
+    debugLog("Drawn by " + machine.describe());
+    report.setMachine(machine);
     device_ = std::make_unique<moDevice>(picture_.width, picture_.height, &window_);
     if (!device_->create(error)) {
         std::fprintf(stderr, "morrowlight: %s\n", error.c_str());

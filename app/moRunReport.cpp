@@ -24,10 +24,17 @@ bool startsWith(const std::string& s, const char* prefix) {
     return s.rfind(prefix, 0) == 0;
 }
 
-// The label as a JSON string (labels are class names: no control characters).
+// A JSON string (labels, and the driver's and processor's names, which come
+// from outside and may hold anything).
 std::string quoted(const std::string& s) {
     std::string out = "\"";
     for (char c : s) {
+        if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
+            out += escaped;
+            continue;
+        }
         if (c == '"' || c == '\\')
             out += '\\';
         out += c;
@@ -123,6 +130,7 @@ const char* moRunReport::kindOf(const std::string& label) {
 }
 
 void moRunReport::printTable(std::FILE* out) const {
+    std::fprintf(out, "drawn by %s\n", machine_.describe().c_str());
     std::fprintf(out, "%-26s %6s %8s %8s %8s | %8s %8s %8s %8s %8s\n", "part (ms a frame)",
                  "frames", "median", "p95", "worst", "passes", "physics", "simul.", "engine",
                  "other");
@@ -217,7 +225,13 @@ bool moRunReport::writeJson(const std::string& path, std::string& error) const {
         }
         std::fputs("}}", f);
     };
-    std::fputs("{\n  \"parts\": [\n", f);
+    std::fprintf(f,
+                 "{\n  \"machine\": {\"renderer\": %s, \"gl_version\": %s, \"vendor\": %s, "
+                 "\"cpu\": %s, \"cores\": %u, \"build\": %s},\n",
+                 quoted(machine_.renderer).c_str(), quoted(machine_.glVersion).c_str(),
+                 quoted(machine_.vendor).c_str(), quoted(machine_.cpu).c_str(), machine_.cores,
+                 quoted(machine_.build).c_str());
+    std::fputs("  \"parts\": [\n", f);
     const auto parts = demoParts();
     for (std::size_t i = 0; i < parts.size(); ++i) {
         part(parts[i].name, parts[i].start, parts[i].end, parts_[i]);

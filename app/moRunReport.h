@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/moFrameProfile.h"
+#include "core/moMachine.h"
 #include "core/moOutputFile.h"
 
 #include <cstdio>
@@ -24,6 +25,8 @@ public:
     // The profile replaces a file of that name only when it is closed whole.
     bool openProfile(const std::string& path, std::string& error);
     void collectParts() { collecting_ = true; }
+    // The machine the figures are from: named by the table and the JSON.
+    void setMachine(const moMachine& machine) { machine_ = machine; }
     // One frame: its demo time, wall time and the profiler's sections.
     void addFrame(float demoTime, double milliseconds);
     // A frame not measured (caught up): drops what the profiler took of it.
@@ -49,6 +52,7 @@ private:
     };
     moOutputFile profile_;
     bool collecting_ = false;
+    moMachine machine_;
     std::vector<Part> parts_;
     Part whole_;
 };

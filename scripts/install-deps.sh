@@ -20,8 +20,11 @@ packages=(
   libvorbis-dev
   # OpenGL 4.5 on the CPU (llvmpipe) through EGL, for headless runs
   libgl1 libegl1 libegl-mesa0 libgl1-mesa-dri
-  # video capture (--capture) and its tests
-  ffmpeg
+  # video capture (--capture) and its tests; GNU parallel renders capture
+  # segments side by side (scripts/capture-segments.sh)
+  ffmpeg parallel
+  # the reference GLSL compiler that checks every shader the program links
+  glslang-tools
   # tests and benchmarks (python3 sums up the demo's per-part profile and
   # runs the media-fault matrix)
   libgtest-dev libbenchmark-dev python3

@@ -220,6 +220,20 @@ TEST_F(ProgramTest, BenchmarkPrintsThePartsAndWritesTheirFiguresAsJson) {
     ASSERT_NE(at, std::string::npos) << text.str();
     EXPECT_GT(std::atof(text.str().c_str() + at + mainPass.size()), 0.0) << text.str();
     EXPECT_NE(o.out.find("triangles"), std::string::npos) << o.out;
+    // Who drew it: the driver, the processor and the build, in the JSON and
+    // in the table's first line, the same renderer in both.
+    const std::string& all = text.str();
+    const std::string rendererKey = "\"machine\": {\"renderer\": \"";
+    const std::size_t renderer = all.find(rendererKey);
+    ASSERT_NE(renderer, std::string::npos) << all;
+    const std::size_t from = renderer + rendererKey.size();
+    const std::string name = all.substr(from, all.find('"', from) - from);
+    EXPECT_FALSE(name.empty());
+    EXPECT_EQ(o.out.rfind("drawn by " + name + " (", 0), 0u) << o.out;
+    for (const char* key :
+         {"\"gl_version\": \"4.", "\"vendor\": \"", "\"cpu\": \"", "\"cores\": ", "\"build\": \""})
+        EXPECT_NE(all.find(key), std::string::npos) << key;
+    EXPECT_EQ(all.find("\"cores\": 0"), std::string::npos) << all;
     // The profile has a line per frame: 20 and its header.
     std::ifstream frames(dir_ / "frames.txt");
     std::string line;

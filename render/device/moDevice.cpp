@@ -271,6 +271,16 @@ bool moDevice::isContextAcceptable(std::string& reason) {
     return true;
 }
 
+void moDevice::driverStrings(std::string& renderer, std::string& version, std::string& vendor) {
+    const auto text = [](GLenum name) {
+        const auto* value = reinterpret_cast<const char*>(glGetString(name));
+        return std::string(value != nullptr ? value : "unknown");
+    };
+    renderer = text(GL_RENDERER);
+    version = text(GL_VERSION);
+    vendor = text(GL_VENDOR);
+}
+
 bool moDevice::enableDebugOutput() {
     GLint flags = 0;
     glGetIntegerv(GL_CONTEXT_FLAGS, &flags);

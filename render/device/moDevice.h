@@ -46,6 +46,8 @@ public:
     // Whether the current context offers what the renderer needs (OpenGL 4.5
     // core); otherwise `reason` says what is missing.
     static bool isContextAcceptable(std::string& reason);
+    // The current context's GL_RENDERER, GL_VERSION and GL_VENDOR strings.
+    static void driverStrings(std::string& renderer, std::string& version, std::string& vendor);
     // Creates the back buffer and the device's own GL objects.
     bool create(std::string& error);
 
