@@ -9,6 +9,7 @@
 #include "app/moOptions.h"
 #include "app/moOutputPaths.h"
 #include "app/moRunReport.h"
+#include "app/moShaderDump.h"
 #include "audio/moAudioOutput.h"
 #include "audio/moFmodManager.h"
 #include "audio/moSoundEvent.h"
@@ -247,6 +248,12 @@ int moApplication::runDemo(int argc, const char* const* argv) {
         report.collectParts();
     if (!options.benchmarkJson.empty() && !moOutputFile::probe(options.benchmarkJson, error))
         return cannotWrite("benchmark", options.benchmarkJson, error);
+    std::optional<moShaderDump> shaderDump;
+    if (!options.dumpShaders.empty()) {
+        if (!moShaderDump::check(options.dumpShaders, error))
+            return cannotWrite("shader dump", options.dumpShaders, error);
+        shaderDump.emplace(options.dumpShaders);
+    }
     const std::vector<float>& shotTimes = options.screenshotTimes;
     for (const std::string& shot : screenshotFiles(options))
         if (!moOutputFile::probe(shot, error))
@@ -578,6 +585,11 @@ int moApplication::runDemo(int argc, const char* const* argv) {
             file->discard();
         else if (!file->commit(error))
             exitCode = cannotWrite(what, file->path(), error);
+    }
+    if (shaderDump.has_value() && !shaderDump->error().empty()) {
+        std::fprintf(stderr, "morrowlight: cannot write the shader dump: %s\n",
+                     shaderDump->error().c_str());
+        exitCode = exitCannotWrite;
     }
     moFrameProfile::disable();
     if (!keep)

@@ -185,6 +185,11 @@ bool parseOptions(int argc, const char* const* argv, moOptions& options, std::st
             options.benchmark = true;
             options.benchmarkJson = value;
             ++i;
+        } else if (option == "--dump-shaders") {
+            if (value == nullptr || *value == '\0')
+                return needValue("a folder");
+            options.dumpShaders = value;
+            ++i;
         } else if (option == "--profile-passes") {
             options.profilePasses = true;
         } else if (option == "--frame-hashes") {
@@ -351,6 +356,8 @@ const char* optionsUsage() {
            "  --music                start the music at once (to listen to it)\n"
            "  --log                  print the engine's diagnostics to stderr\n"
            "                         (or set MORROWLIGHT_LOG=1)\n"
+           "  --dump-shaders DIR     write the GLSL of every shader stage the run links to\n"
+           "                         DIR, one file each, named after its fragments\n"
            "  --gl-debug             debug OpenGL context; any GL error fails the run\n"
            "                         (always on in debug builds)\n"
            "  --help                 this text\n"

@@ -37,8 +37,9 @@ struct moOptions {
     float start = 0.0f;        // the demo is caught up to this demo time, then shown
     float end = 0.0f;          // the run ends at this demo time (0: at the demo's end)
     std::string benchmarkJson;
-    std::string camera; // development: look through this camera ...
-    float at = 0.0f;    // ... with the animations held at this time
+    std::string dumpShaders; // the GLSL of every linked stage goes to this folder
+    std::string camera;      // development: look through this camera ...
+    float at = 0.0f;         // ... with the animations held at this time
     bool atGiven = false;
     // A debug GL context whose errors are counted and fail the run; debug
     // builds always ask for it.

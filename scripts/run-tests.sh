@@ -11,6 +11,8 @@ cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DMORROWLIGHT_WERROR=ON >/dev/null
 cmake --build "$root/build/test"
 ctest --test-dir "$root/build/test" --output-on-failure -j "$(nproc)"
+# Every shader stage the demo links, checked by the reference compiler.
+"$root/scripts/check-shaders.sh" "$root/build/test/morrowlight"
 [ "${QUICK:-0}" = 1 ] && exit 0
 
 "$root/scripts/sanitize.sh" --tests-only

@@ -197,6 +197,31 @@ TEST_F(ProgramTest, UnknownCameraAndUnwritableScreenshotFailTheRun) {
     EXPECT_NE(shot.err.find("no/such/folder/shot.png"), std::string::npos) << shot.err;
 }
 
+TEST_F(ProgramTest, DumpShadersWritesEveryLinkedStageNamedAfterItsFragments) {
+    dataDirectory();
+    fs::create_directory(dir_ / "dump");
+    const Outcome o =
+        run(dir_, {"--headless", "--frames", "2", "--size", "64x36", "--dump-shaders", "dump"});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    // The normal-depth pass's pixel stage, as its fragments name it.
+    const std::string normalDepth =
+        slurp(dir_ / "dump" / "firstNormalDepthPS+secondNormalDepthPS.frag");
+    EXPECT_EQ(normalDepth.rfind("#version 450 core\n", 0), 0u) << normalDepth;
+    int vertex = 0, pixel = 0;
+    for (const auto& entry : fs::directory_iterator(dir_ / "dump")) {
+        vertex += entry.path().extension() == ".vert";
+        pixel += entry.path().extension() == ".frag";
+    }
+    EXPECT_GT(vertex, 5);
+    EXPECT_GT(pixel, 5);
+    // A folder that is missing: one line, exit 5, before any window.
+    const Outcome missing = run(dir_, {"--frames", "2", "--dump-shaders", "no/such/folder"},
+                                /*withoutDisplay=*/true);
+    EXPECT_EQ(missing.exitCode, 5) << missing.err;
+    EXPECT_EQ(missing.err,
+              "morrowlight: cannot write shader dump no/such/folder: no such folder\n");
+}
+
 TEST_F(ProgramTest, BenchmarkPrintsThePartsAndWritesTheirFiguresAsJson) {
     dataDirectory();
     const Outcome o = run(dir_, {"--benchmark-json", "bench.json", "--frames", "20", "--size",

@@ -466,6 +466,17 @@ std::string explainLog(const std::string& log, const std::vector<const moFragmen
 
 } // namespace
 
+namespace {
+moFragmentLinker::LinkObserver& linkObserver() {
+    static moFragmentLinker::LinkObserver observer;
+    return observer;
+}
+} // namespace
+
+void moFragmentLinker::setLinkObserver(LinkObserver observer) {
+    linkObserver() = std::move(observer);
+}
+
 moResult moFragmentLinker::LinkShader(const char* profile, std::uint32_t,
                                       const moFragmentHandle* handles, std::uint32_t count,
                                       moShaderCode** code, std::string* errors) {
@@ -486,6 +497,8 @@ moResult moFragmentLinker::LinkShader(const char* profile, std::uint32_t,
             *errors = problems;
         return D3DXERR_INVALIDDATA;
     }
+    if (linkObserver())
+        linkObserver()(stage, handles, count, source);
     std::string log;
     moShaderCode* compiled = moShaderCode::compile(stage, source, log);
     if (compiled == nullptr) {

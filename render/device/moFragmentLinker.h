@@ -5,6 +5,7 @@
 #include "render/device/moShaderCode.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +65,12 @@ public:
     // the fragments in list order over one shared state.
     moResult LinkShader(const char* profile, std::uint32_t flags, const moFragmentHandle* handles,
                         std::uint32_t count, moShaderCode** code, std::string* errors);
+
+    // Called with the GLSL of every stage linked from then on (null: none):
+    // for a program that dumps them for another compiler to check.
+    using LinkObserver = std::function<void(moShaderStage stage, const moFragmentHandle* handles,
+                                            std::uint32_t count, const std::string& source)>;
+    static void setLinkObserver(LinkObserver observer);
 
     // The GLSL a list links into (for diagnostics and tests).
     static bool buildSource(moShaderStage stage, const moFragmentHandle* handles,
