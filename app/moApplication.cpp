@@ -347,6 +347,13 @@ int moApplication::runDemo(int argc, const char* const* argv) {
         device_->startWorkQueries();
         moFrameProfile::enable([device = device_.get()] { return device->readWork(); });
     }
+    if (options.glDebug) {
+        // Sections name the pass a feedback loop is found in; without pass
+        // timing they measure nothing.
+        if (!moFrameProfile::isEnabled())
+            moFrameProfile::enable([] { return moWorkCounts{}; });
+        moDevice::enableFeedbackCheck([] { return moFrameProfile::currentSection(); });
+    }
     moCaptureProgress progress(options.start, runEnd);
     // Starting later (or jumping ahead): the demo runs its fixed steps up to
     // the target frame without presenting and without sound, then plays on
@@ -607,6 +614,11 @@ int moApplication::runDemo(int argc, const char* const* argv) {
     }
     if (options.glDebug && moDevice::getGlErrorCount() > 0) {
         std::fprintf(stderr, "morrowlight: %lld OpenGL errors\n", moDevice::getGlErrorCount());
+        exitCode = exitGlErrors;
+    }
+    if (options.glDebug && moDevice::getFeedbackLoopCount() > 0) {
+        std::fprintf(stderr, "morrowlight: %lld draws sampled a texture they drew into\n",
+                     moDevice::getFeedbackLoopCount());
         exitCode = exitGlErrors;
     }
     setFramework(nullptr);

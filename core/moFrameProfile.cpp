@@ -88,6 +88,11 @@ std::vector<moFrameProfile::Section> moFrameProfile::takeFrame() {
     return frame;
 }
 
+std::string moFrameProfile::currentSection() {
+    const State& s = state();
+    return s.stack.empty() ? std::string() : s.stack.back().label;
+}
+
 void moFrameProfile::Scope::begin(const std::type_info& type, const std::type_info* detail) {
     State& s = state();
     const moWorkCounts work = meterBoundary();

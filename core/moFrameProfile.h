@@ -28,6 +28,8 @@ public:
     static bool isEnabled() { return enabled_; }
     // The sections since the last call, summed by label, in first-seen order.
     static std::vector<Section> takeFrame();
+    // The label of the innermost section running now ("" outside any).
+    static std::string currentSection();
 
     // Times the enclosing block under a label taken from an object's class.
     class Scope {

@@ -15,6 +15,9 @@ ctest --test-dir "$root/build/test" --output-on-failure -j "$(nproc)"
 "$root/scripts/check-shaders.sh" "$root/build/test/morrowlight"
 [ "${QUICK:-0}" = 1 ] && exit 0
 
+# Starting later shows what a whole run shows, in every part of the demo.
+STEP=0.5 "$root/scripts/seek-check.sh" "$root/build/test/morrowlight"
+
 "$root/scripts/sanitize.sh" --tests-only
 "$root/scripts/fuzz.sh" --time 10
 "$root/scripts/media-faults.py" --program "$root/build/test/morrowlight" --quick \

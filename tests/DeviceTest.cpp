@@ -686,6 +686,53 @@ TEST_F(DeviceTest, CreationRejectsWhatCannotExist) {
     t->Release();
 }
 
+TEST_F(DeviceTest, FeedbackCheckNamesADrawThatSamplesItsOwnTarget) {
+    const char* sample = R"(
+#fragment copyPS
+uniform sampler2D source;
+void copyPS(inout PSState s) { s.outColor[0] = texture(source, s.tex[0].xy); }
+)";
+    const Stage vs = link(effects(), {"passVS"}, "vs_3_0");
+    const Stage copy = link(effects(sample), {"copyPS"}, "ps_3_0");
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    moDeviceTexture* a = nullptr;
+    moDeviceTexture* b = nullptr;
+    for (moDeviceTexture** t : {&a, &b})
+        ASSERT_EQ(device->CreateTexture(8, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
+                                        D3DPOOL_DEFAULT, t),
+                  D3D_OK);
+    moDeviceSurface* intoA = nullptr;
+    a->GetSurfaceLevel(0, &intoA);
+    moDeviceSurface* kept = nullptr;
+    device->GetRenderTarget(0, &kept);
+    use(vs, copy);
+    const std::uint32_t stage = copy.table->GetSamplerIndex("source");
+    moDevice::enableFeedbackCheck([] { return std::string("the test's pass"); });
+    const long long before = moDevice::getFeedbackLoopCount();
+    testing::internal::CaptureStderr();
+    device->SetRenderTarget(0, intoA);
+    device->SetTexture(stage, b); // from the partner: no loop
+    drawQuad(-1, 1, 1, -1);
+    device->SetTexture(stage, a); // from itself: a loop, twice, printed once
+    drawQuad(-1, 1, 1, -1);
+    drawQuad(-1, 1, 1, -1);
+    device->setDrawing(false); // a draw that does not happen cannot loop
+    drawQuad(-1, 1, 1, -1);
+    device->setDrawing(true);
+    const std::string err = testing::internal::GetCapturedStderr();
+    moDevice::disableFeedbackCheck();
+    device->SetTexture(stage, nullptr);
+    device->SetRenderTarget(0, kept);
+    EXPECT_EQ(moDevice::getFeedbackLoopCount() - before, 2);
+    EXPECT_EQ(err, "morrowlight: feedback loop in the test's pass: \"source\" samples the 8x4 "
+                   "texture (GL " +
+                       std::to_string(a->getGlName()) + ") it draws into as colour target 0\n");
+    kept->Release();
+    intoA->Release();
+    a->Release();
+    b->Release();
+}
+
 TEST_F(DeviceTest, BlendingBorderAddressingAndAutomaticMipmaps) {
     const char* sample = R"(
 #fragment lodPS

@@ -18,11 +18,15 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <set>
 
 namespace {
 
 long long glErrors = 0;
 long long glWarnings = 0;
+long long feedbackLoops = 0;
+bool feedbackCheck = false;
+std::function<std::string()> feedbackPassName;
 
 void GLAPIENTRY onDebugMessage(GLenum source, GLenum type, GLuint, GLenum, GLsizei length,
                                const GLchar* message, const void*) {
@@ -290,6 +294,57 @@ bool moDevice::enableDebugOutput() {
     glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
     glDebugMessageCallback(onDebugMessage, nullptr);
     return true;
+}
+
+void moDevice::enableFeedbackCheck(std::function<std::string()> passName) {
+    feedbackPassName = std::move(passName);
+    feedbackCheck = true;
+}
+
+void moDevice::disableFeedbackCheck() {
+    feedbackCheck = false;
+    feedbackPassName = nullptr;
+}
+
+long long moDevice::getFeedbackLoopCount() {
+    return feedbackLoops;
+}
+
+void moDevice::checkFeedback(const moShaderCode* vertexCode, const moShaderCode* pixelCode,
+                             bool fixedTextured) {
+    static std::set<std::string> reported;
+    const auto check = [&](int unit, const std::string& sampler) {
+        const moDeviceBaseTexture* texture = stages_[static_cast<std::size_t>(unit)].texture;
+        if (texture == nullptr)
+            return;
+        for (int i = 0; i < 3; ++i) {
+            const moDeviceSurface* attached = i < 2 ? renderTargets_[i] : depthStencil_;
+            if (attached == nullptr || attached->getContainer() != texture)
+                continue;
+            ++feedbackLoops;
+            std::string pass = feedbackPassName ? feedbackPassName() : std::string();
+            if (pass.empty())
+                pass = "no pass";
+            const std::string where = i < 2 ? "colour target " + std::to_string(i) : "depth";
+            char size[48];
+            std::snprintf(size, sizeof size, "%dx%d", attached->getWidth(), attached->getHeight());
+            const std::string message = "feedback loop in " + pass + ": \"" + sampler +
+                                        "\" samples the " + size + " texture (GL " +
+                                        std::to_string(texture->getGlName()) +
+                                        ") it draws into as " + where;
+            if (reported.insert(message).second)
+                std::fprintf(stderr, "morrowlight: %s\n", message.c_str());
+        }
+    };
+    for (const moShaderCode* code : {vertexCode, pixelCode}) {
+        if (code == nullptr)
+            continue;
+        for (const moShaderCode::Uniform& u : code->getUniforms())
+            if (u.samplerStage >= 0)
+                check(unitOfStage(static_cast<std::uint32_t>(u.samplerStage)), u.name);
+    }
+    if (fixedTextured)
+        check(0, "fixed-function texture");
 }
 
 long long moDevice::getGlErrorCount() {
@@ -1038,6 +1093,12 @@ moResult moDevice::prepareDraw(std::uint32_t fvf) {
         const bool useTexture =
             t != nullptr && t->getGlTarget() == GL_TEXTURE_2D && (fvf & D3DFVF_TEXCOUNT_MASK) != 0;
         glProgramUniform1i(pixelProgram, fixed_.useTexture, useTexture ? 1 : 0);
+    }
+    if (feedbackCheck) {
+        const bool fixedTextured = pixelShader_ == nullptr && stages_[0].texture != nullptr &&
+                                   (fvf & D3DFVF_TEXCOUNT_MASK) != 0;
+        checkFeedback(vertexCode, pixelShader_ != nullptr ? pixelShader_->getCode() : nullptr,
+                      fixedTextured);
     }
     // Only stages whose texture or states changed need GL calls; textures
     // rendered into may need their mipmaps rebuilt before they are sampled.

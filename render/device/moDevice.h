@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,15 @@ public:
     std::vector<float> readDepth(moDeviceSurface* surface,
                                  std::vector<std::uint8_t>* stencil = nullptr);
 
+    // A draw that samples a texture it renders into (colour target or
+    // depth) is a feedback loop: llvmpipe forgives it, GPUs give undefined
+    // pictures. Once enabled, every draw is checked; each loop is printed
+    // once, naming the pass `passName` answers, the sampler and the
+    // attachment, and counted. Off, a draw pays one test.
+    static void enableFeedbackCheck(std::function<std::string()> passName);
+    static void disableFeedbackCheck();
+    static long long getFeedbackLoopCount();
+
     // With a debug context: GL errors reported so far (each is also printed).
     static bool enableDebugOutput();
     static long long getGlErrorCount();
@@ -183,6 +193,8 @@ private:
 
     static int unitOfStage(std::uint32_t stage);
     moResult prepareDraw(std::uint32_t fvf);
+    void checkFeedback(const moShaderCode* vertexCode, const moShaderCode* pixelCode,
+                       bool fixedTextured);
     unsigned framebufferFor(moDeviceSurface* t0, moDeviceSurface* t1, moDeviceSurface* depth);
     VertexLayout* layoutFor(std::uint32_t fvf);
     void bindVertices(VertexLayout& layout, unsigned buffer, std::uint32_t offset,
