@@ -12,9 +12,17 @@ program="${1:-$root/build/release/morrowlight}"
 size="${SIZE:-64x48}"
 step="${STEP:-0.1}"
 starts=(${STARTS:-2 10 30 70 100 125 150 170 200 225 245})
-work="${WORK:-$(mktemp -d)}"
-mkdir -p "$work"
-data=(); [ -n "${DATA:-}" ] && data=(--data "$DATA")
+program="$(realpath "$program")"
+if [ -n "${WORK:-}" ]; then
+  mkdir -p "$WORK"
+  work="$(cd "$WORK" && pwd)"
+else
+  work="$(mktemp -d)"
+  trap 'rm -rf "$work"' EXIT
+fi
+data=(); [ -n "${DATA:-}" ] && data=(--data "$(cd "$DATA" && pwd)")
+# Without DATA the program reads the source tree's data.
+cd "$root"
 common=(--headless --size "$size" --fixed-frame-time "$step" --seed 1 "${data[@]}")
 times=""
 for s in "${starts[@]}"; do
