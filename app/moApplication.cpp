@@ -575,6 +575,22 @@ int moApplication::runDemo(int argc, const char* const* argv) {
     if (options.loop && endReached && interrupt == 0 && exitCode == exitOk)
         restartAt_ = options.start;
     controls_.setMixer(nullptr);
+    // The demo clock against the music: how far the mixer has taken the
+    // music (it is heard a device buffer later) and by how much the clock
+    // runs ahead of it. In real time the two keep together; a fixed step
+    // runs the clock at its own pace.
+    std::string musicLine = "End of the music: not playing";
+    if (moSoundEvent* music = getFmodManager()->event; music != nullptr && demo->demoTime >= 0.0f) {
+        if (const double at = music->position(); at >= 0.0) {
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          "End of the music at %.3f s, the demo clock at %.3f s: %+.1f ms ahead%s",
+                          at, static_cast<double>(demo->demoTime),
+                          (static_cast<double>(demo->demoTime) - at) * 1000.0,
+                          getFixedFrameTime() > 0.0f ? " (a fixed step)" : "");
+            musicLine = text;
+        }
+    }
     debugLog("End of the run at " + std::to_string(demo->demoTime) + " s: OpenGL objects " +
              moGlObjects::summary() + ", peak memory " + std::to_string(moPeakMemoryKb() / 1024) +
              " MB");
@@ -638,6 +654,7 @@ int moApplication::runDemo(int argc, const char* const* argv) {
     moManager::destroyInstance();
     if (interrupt != 0 && exitCode == exitOk)
         exitCode = 128 + interrupt;
+    debugLog(musicLine);
     return exitCode;
 }
 

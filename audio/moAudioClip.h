@@ -60,6 +60,8 @@ public:
     // follow as after a read); answers how many there were.
     std::size_t skip(std::size_t frames);
     bool finished() const { return finished_; }
+    // Frames written (or skipped) so far: where in the clip the stream is.
+    std::size_t position() const { return position_; }
     // No message when the data end early (whoever reads says it otherwise).
     bool quiet = false;
 

@@ -37,6 +37,14 @@ bool moMixer::isPlaying(VoiceId voice) const {
                        [voice](const Voice& v) { return v.id == voice; });
 }
 
+long long moMixer::position(VoiceId voice) const {
+    std::lock_guard lock(mutex_);
+    for (const Voice& v : voices_)
+        if (v.id == voice)
+            return static_cast<long long>(v.stream->position());
+    return -1;
+}
+
 std::size_t moMixer::voiceCount() const {
     std::lock_guard lock(mutex_);
     return voices_.size();

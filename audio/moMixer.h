@@ -21,6 +21,9 @@ public:
     // Ends a voice at once, or fades it out over fadeSeconds.
     void stop(VoiceId voice, float fadeSeconds = 0.0f);
     bool isPlaying(VoiceId voice) const;
+    // How far into its clip a playing voice has been mixed, in frames;
+    // -1 when it does not play.
+    long long position(VoiceId voice) const;
     // Adds the next `frames` frames of every voice into out (2 floats each),
     // after clearing it; finished voices drop out.
     void mix(float* out, std::size_t frames);

@@ -20,3 +20,8 @@ int moSoundEvent::stop(bool immediate) {
 bool moSoundEvent::isPlaying() const {
     return voice_ != 0 && mixer_->isPlaying(voice_);
 }
+
+double moSoundEvent::position() const {
+    const long long frames = voice_ != 0 ? mixer_->position(voice_) : -1;
+    return frames < 0 ? -1.0 : static_cast<double>(frames) / moAudioClip::rate;
+}

@@ -20,6 +20,9 @@ public:
     int start(double fromSeconds = 0.0);
     int stop(bool immediate);
     bool isPlaying() const;
+    // How far into the sound it has been mixed, in seconds (it is heard a
+    // device buffer later); negative when it does not play.
+    double position() const;
 
 private:
     moMixer* mixer_;

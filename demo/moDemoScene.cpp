@@ -56,9 +56,10 @@ void moDemoScene::runFirst() {
 void moDemoScene::runOrdinary() {
     ++ordinaryRuns_;
     if (demoTime < 0.0f)
-        demoTime = startTime_;
+        clock_.start(startTime_);
     else
-        demoTime += frameTime;
+        clock_.advance(frameTime);
+    demoTime = clock_.now();
     timeline.fireDue(demoTime, [this](std::int32_t event, float entryTime) {
         if (observer_)
             observer_(demoTime, entryTime, event);

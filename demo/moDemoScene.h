@@ -5,6 +5,7 @@
 #include "behaviour/moSwarmManager.h"
 #include "behaviour/moSwarmTransformation.h"
 #include "core/moACommand.h"
+#include "demo/moDemoClock.h"
 #include "demo/moDemoTimeline.h"
 #include "math/moVec3.h"
 #include "physics/moPhysicsTypes.h"
@@ -206,6 +207,7 @@ private:
     void clearVelocity();
 
     float startTime_ = 0.0f;
+    moDemoClock clock_; // demoTime is its reading
     // The scene's main pass, as the set-up installed it: once other passes
     // have drawn, the scene's current schema is the last of them.
     moASchema* sceneSchema_ = nullptr;

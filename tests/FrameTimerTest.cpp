@@ -4,6 +4,7 @@
 #include "core/moGlobals.h"
 #include "core/moManager.h"
 #include "core/moPerformanceCounter.h"
+#include "demo/moDemoClock.h"
 
 #include <gtest/gtest.h>
 
@@ -84,4 +85,28 @@ TEST_F(FrameTimerTest, UpdateToolkitRefreshesTheValuesEveryFrame) {
     setFramework(nullptr);
     currentDevice = nullptr;
     frameTime = 0.0f;
+}
+
+TEST_F(FrameTimerTest, AWholeRunAtTheDisplaysRateKeepsTheDemoClockWithTheMusic) {
+    // Frames paced by a display (vsync): the timer answers the counter's
+    // time between them, and the demo clock summed from those answers is
+    // within a millisecond of the time that passed (the music's position)
+    // after the whole 257 s, at every usual rate.
+    for (const double hz : {59.94, 60.0, 75.0, 144.0}) {
+        SCOPED_TRACE(hz);
+        resetFrameTimer();
+        fakeNow = 5000000;
+        readFrameTimer();
+        moDemoClock clock;
+        clock.start(0.0f);
+        const std::uint64_t begin = fakeNow;
+        const auto frames = static_cast<long long>(257.0 * hz);
+        for (long long i = 1; i <= frames; ++i) {
+            // The display's frames at whole microseconds of the counter.
+            fakeNow = begin + static_cast<std::uint64_t>(static_cast<double>(i) * 1e6 / hz);
+            clock.advance(readFrameTimer());
+        }
+        const double passed = static_cast<double>(fakeNow - begin) / 1e6;
+        EXPECT_NEAR(clock.now(), passed, 0.001);
+    }
 }

@@ -296,6 +296,23 @@ bool moDevice::enableDebugOutput() {
     return true;
 }
 
+namespace {
+GLenum samplerTarget(GLenum samplerType) {
+    switch (samplerType) {
+    case GL_SAMPLER_1D:
+        return GL_TEXTURE_1D;
+    case GL_SAMPLER_3D:
+        return GL_TEXTURE_3D;
+    case GL_SAMPLER_CUBE:
+        return GL_TEXTURE_CUBE_MAP;
+    case GL_SAMPLER_2D_ARRAY:
+        return GL_TEXTURE_2D_ARRAY;
+    default: // 2D and 2D shadow
+        return GL_TEXTURE_2D;
+    }
+}
+} // namespace
+
 void moDevice::enableFeedbackCheck(std::function<std::string()> passName) {
     feedbackPassName = std::move(passName);
     feedbackCheck = true;
@@ -313,9 +330,11 @@ long long moDevice::getFeedbackLoopCount() {
 void moDevice::checkFeedback(const moShaderCode* vertexCode, const moShaderCode* pixelCode,
                              bool fixedTextured) {
     static std::set<std::string> reported;
-    const auto check = [&](int unit, const std::string& sampler) {
+    // A sampler reads the texture of its own kind on its unit; one of
+    // another kind bound there is not read.
+    const auto check = [&](int unit, const std::string& sampler, GLenum samplerType) {
         const moDeviceBaseTexture* texture = stages_[static_cast<std::size_t>(unit)].texture;
-        if (texture == nullptr)
+        if (texture == nullptr || texture->getGlTarget() != samplerTarget(samplerType))
             return;
         for (int i = 0; i < 3; ++i) {
             const moDeviceSurface* attached = i < 2 ? renderTargets_[i] : depthStencil_;
@@ -341,10 +360,10 @@ void moDevice::checkFeedback(const moShaderCode* vertexCode, const moShaderCode*
             continue;
         for (const moShaderCode::Uniform& u : code->getUniforms())
             if (u.samplerStage >= 0)
-                check(unitOfStage(static_cast<std::uint32_t>(u.samplerStage)), u.name);
+                check(unitOfStage(static_cast<std::uint32_t>(u.samplerStage)), u.name, u.glType);
     }
     if (fixedTextured)
-        check(0, "fixed-function texture");
+        check(0, "fixed-function texture", GL_SAMPLER_2D);
 }
 
 long long moDevice::getGlErrorCount() {
@@ -1095,8 +1114,9 @@ moResult moDevice::prepareDraw(std::uint32_t fvf) {
         glProgramUniform1i(pixelProgram, fixed_.useTexture, useTexture ? 1 : 0);
     }
     if (feedbackCheck) {
-        const bool fixedTextured = pixelShader_ == nullptr && stages_[0].texture != nullptr &&
-                                   (fvf & D3DFVF_TEXCOUNT_MASK) != 0;
+        // The stand-in samples a 2D texture on stage 0 when the vertices
+        // have coordinates for it.
+        const bool fixedTextured = pixelShader_ == nullptr && (fvf & D3DFVF_TEXCOUNT_MASK) != 0;
         checkFeedback(vertexCode, pixelShader_ != nullptr ? pixelShader_->getCode() : nullptr,
                       fixedTextured);
     }
