@@ -390,6 +390,7 @@ int moApplication::runDemo(int argc, const char* const* argv) {
         beginCatchUp(std::max(0.0, static_cast<double>(options.start) - options.at), catchUpStep);
     moTitleLine titleLine;
     moEffectWatcher effectWatcher;
+    double musicAtFrame = -1.0;
     while (!closeRequested_ && moInterruptSignal() == 0) {
         const auto frameStart = std::chrono::steady_clock::now();
         window_.pollEvents(*this);
@@ -421,6 +422,10 @@ int moApplication::runDemo(int argc, const char* const* argv) {
         // before it (the previous velocity image, cube maps that reflect one
         // another).
         device_->setDrawing(!catchingUp || catchUpTarget - demoFrames <= drawnBeforeShown);
+        // Where the music is as the frame reads its time: what the clock is
+        // compared with at the end.
+        if (moSoundEvent* music = getFmodManager()->event)
+            musicAtFrame = music->position();
         onFrameRender();
         ++frames;
         const bool demoRunning = demo->demoTime >= 0.0f;
@@ -575,13 +580,13 @@ int moApplication::runDemo(int argc, const char* const* argv) {
     if (options.loop && endReached && interrupt == 0 && exitCode == exitOk)
         restartAt_ = options.start;
     controls_.setMixer(nullptr);
-    // The demo clock against the music: how far the mixer has taken the
-    // music (it is heard a device buffer later) and by how much the clock
-    // runs ahead of it. In real time the two keep together; a fixed step
-    // runs the clock at its own pace.
+    // The demo clock against the music in the last frame: how far the mixer
+    // had taken the music as the frame read its time (it is heard a device
+    // buffer later) and by how much the clock ran ahead of it. In real time
+    // the two keep together; a fixed step runs the clock at its own pace.
     std::string musicLine = "End of the music: not playing";
-    if (moSoundEvent* music = getFmodManager()->event; music != nullptr && demo->demoTime >= 0.0f) {
-        if (const double at = music->position(); at >= 0.0) {
+    if (demo->demoTime >= 0.0f) {
+        if (const double at = musicAtFrame; at >= 0.0) {
             char text[160];
             std::snprintf(text, sizeof text,
                           "End of the music at %.3f s, the demo clock at %.3f s: %+.1f ms ahead%s",

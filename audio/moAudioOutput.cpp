@@ -5,6 +5,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
 namespace {
 bool silent = false;
 bool withoutDevice = false;
@@ -68,14 +72,40 @@ bool moAudioOutput::open(moMixer* mixer, std::string& error) {
     if (!silent && openWith(nullptr, error))
         return true;
     fallback_ = true;
-    std::string second;
-    if (openWith("dummy", second))
-        return true;
-    error += "; dummy driver: " + second;
-    return false;
+    startPacer();
+    return true;
+}
+
+void moAudioOutput::startPacer() {
+    driver_ = "dummy";
+    stopPacer_ = false;
+    pacer_ = std::thread([this] { pace(); });
+}
+
+void moAudioOutput::pace() {
+    // Takes what is due by the clock every few milliseconds: never more
+    // than a few milliseconds of sound ahead of or behind the clock.
+    constexpr std::size_t chunk = 1024;
+    std::vector<float> scratch(chunk * 2);
+    const auto start = std::chrono::steady_clock::now();
+    std::uint64_t taken = 0;
+    while (!stopPacer_) {
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        const auto due = static_cast<std::uint64_t>(elapsed.count() * moAudioClip::rate);
+        while (taken < due) {
+            const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, due - taken));
+            mixer_->mix(scratch.data(), n);
+            taken += n;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 void moAudioOutput::close() {
+    if (pacer_.joinable()) {
+        stopPacer_ = true;
+        pacer_.join();
+    }
     if (device_ != 0) {
         SDL_CloseAudioDevice(device_);
         device_ = 0;

@@ -1,13 +1,17 @@
 #pragma once
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 class moMixer;
 
 // The sound device (SDL2 audio), pulling a mixer from its own thread. When
-// the default device cannot be opened (no sound hardware, CI) it falls back
-// to SDL's "dummy" driver in the same process, which consumes the sound in
-// real time without playing it.
+// the default device cannot be opened (no sound hardware, CI, headless runs)
+// it falls back to "dummy": a thread of its own that consumes the sound at
+// the rate of the clock the frame timer reads, without playing it, so that
+// the music keeps with the demo's clock (SDL's own dummy driver sleeps a
+// buffer's length after each one and fell 0.3 % behind).
 class moAudioOutput {
 public:
     moAudioOutput() = default;
@@ -27,10 +31,14 @@ public:
 
 private:
     bool openWith(const char* driver, std::string& error);
+    void startPacer();
+    void pace();
 
     moMixer* mixer_ = nullptr;
     unsigned device_ = 0;
     bool initialised_ = false;
     bool fallback_ = false;
     std::string driver_;
+    std::thread pacer_;
+    std::atomic<bool> stopPacer_{false};
 };
