@@ -390,7 +390,8 @@ int moApplication::runDemo(int argc, const char* const* argv) {
         beginCatchUp(std::max(0.0, static_cast<double>(options.start) - options.at), catchUpStep);
     moTitleLine titleLine;
     moEffectWatcher effectWatcher;
-    double musicAtFrame = -1.0;
+    double lastMusicAt = -1.0; // the music's position and the demo clock in the
+    float lastClockAt = 0.0f;  // last frame shown while the music played
     while (!closeRequested_ && moInterruptSignal() == 0) {
         const auto frameStart = std::chrono::steady_clock::now();
         window_.pollEvents(*this);
@@ -422,11 +423,15 @@ int moApplication::runDemo(int argc, const char* const* argv) {
         // before it (the previous velocity image, cube maps that reflect one
         // another).
         device_->setDrawing(!catchingUp || catchUpTarget - demoFrames <= drawnBeforeShown);
-        // Where the music is as the frame reads its time: what the clock is
-        // compared with at the end.
-        if (moSoundEvent* music = getFmodManager()->event)
-            musicAtFrame = music->position();
+        // Where the music is as the frame reads its time: the last frame
+        // that heard it compares the clock with it at the end.
+        const double musicAtFrame =
+            getFmodManager()->event != nullptr ? getFmodManager()->event->position() : -1.0;
         onFrameRender();
+        if (musicAtFrame >= 0.0 && demo->demoTime >= 0.0f && !catchingUp) {
+            lastMusicAt = musicAtFrame;
+            lastClockAt = demo->demoTime;
+        }
         ++frames;
         const bool demoRunning = demo->demoTime >= 0.0f;
         if (demoRunning)
@@ -580,21 +585,20 @@ int moApplication::runDemo(int argc, const char* const* argv) {
     if (options.loop && endReached && interrupt == 0 && exitCode == exitOk)
         restartAt_ = options.start;
     controls_.setMixer(nullptr);
-    // The demo clock against the music in the last frame: how far the mixer
-    // had taken the music as the frame read its time (it is heard a device
-    // buffer later) and by how much the clock ran ahead of it. In real time
-    // the two keep together; a fixed step runs the clock at its own pace.
-    std::string musicLine = "End of the music: not playing";
-    if (demo->demoTime >= 0.0f) {
-        if (const double at = musicAtFrame; at >= 0.0) {
-            char text[160];
-            std::snprintf(text, sizeof text,
-                          "End of the music at %.3f s, the demo clock at %.3f s: %+.1f ms ahead%s",
-                          at, static_cast<double>(demo->demoTime),
-                          (static_cast<double>(demo->demoTime) - at) * 1000.0,
-                          getFixedFrameTime() > 0.0f ? " (a fixed step)" : "");
-            musicLine = text;
-        }
+
+    // The demo clock against the music in the last frame that heard it: how
+    // far the mixer had taken the music as the frame read its time (it is
+    // heard a device buffer later) and by how much the clock ran ahead. In
+    // real time the two keep together; a fixed step runs at its own pace.
+    std::string musicLine = "End of the music: never heard";
+    if (lastMusicAt >= 0.0) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "End of the music at %.3f s, the demo clock at %.3f s: %+.1f ms ahead%s",
+                      lastMusicAt, static_cast<double>(lastClockAt),
+                      (static_cast<double>(lastClockAt) - lastMusicAt) * 1000.0,
+                      getFixedFrameTime() > 0.0f ? " (a fixed step)" : "");
+        musicLine = text;
     }
     debugLog("End of the run at " + std::to_string(demo->demoTime) + " s: OpenGL objects " +
              moGlObjects::summary() + ", peak memory " + std::to_string(moPeakMemoryKb() / 1024) +
