@@ -300,6 +300,24 @@ void sizes(benchmark::internal::Benchmark* b) {
         ->Iterations(1);
 }
 
+// The feedback-loop check of --gl-debug runs, on against off, over 100 small
+// passes that read their partner target (the fluid's pattern): what the
+// check costs a draw. Off, a draw pays one test of a flag.
+void FeedbackCheck(benchmark::State& state) {
+    DeviceScene scene(128, 128, "texturePS");
+    auto checked = [&] {
+        moDevice::enableFeedbackCheck([] { return std::string("bench"); });
+        scene.frame(Pass::grid100);
+        moDevice::disableFeedbackCheck();
+    };
+    auto unchecked = [&] { scene.frame(Pass::grid100); };
+    checked();
+    unchecked();
+    for (auto _ : state)
+        reportRounds(state, compareInRounds(15, 5, checked, unchecked));
+}
+
+BENCHMARK(FeedbackCheck)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK_CAPTURE(Pass_, clear, Pass::clear)->Apply(sizes);
 BENCHMARK_CAPTURE(Pass_, texturedQuad, Pass::texturedQuad)->Apply(sizes);
 BENCHMARK_CAPTURE(Pass_, taps32, Pass::taps32)->Apply(sizes);
