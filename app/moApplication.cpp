@@ -1,6 +1,7 @@
 #include "app/moApplication.h"
 
 #include "app/moCapture.h"
+#include "app/moCatchUp.h"
 #include "app/moCmdDevView.h"
 #include "app/moConfig.h"
 #include "app/moDataDirectory.h"
@@ -50,12 +51,6 @@ namespace {
 
 constexpr const char* windowTitle = "Morrowlight - Schattenlauf";
 constexpr int largestWindowSide = 16384;
-// The fixed step of a catch-up to --start when the run has no fixed step.
-constexpr float catchUpStep = 1.0f / 60.0f;
-// The largest step of a catch-up in a run that plays in real time.
-constexpr float maxCatchUpStep = 0.1f;
-// Frames drawn whole at the end of a catch-up, before the first one shown.
-constexpr long long drawnBeforeShown = 2;
 
 // `text` is what config.xml says, when the value came from there.
 bool checkSide(const char* name, int value, const std::string& text) {
@@ -355,11 +350,6 @@ int moApplication::runDemo(int argc, const char* const* argv) {
         moDevice::enableFeedbackCheck([] { return moFrameProfile::currentSection(); });
     }
     moCaptureProgress progress(options.start, runEnd);
-    // Starting later (or jumping ahead): the demo runs its fixed steps up to
-    // the target frame without presenting and without sound, then plays on
-    // there. Targets are counted in demo frames (frame 0 is the one at the
-    // demo's start time), so that a run from S shows the very frames a whole
-    // run shows from S on.
     moMixer* mixer = getFmodManager()->getEventSystem() != nullptr
                          ? &getFmodManager()->getEventSystem()->getMixer()
                          : nullptr;
@@ -367,27 +357,10 @@ int moApplication::runDemo(int argc, const char* const* argv) {
     long long shownFrames = 0; // frames not caught up
     bool endReached = false;   // the run reached --end (or the capture its last frame)
     long long demoFrames = 0;  // frames since the demo started
-    bool catchingUp = false;
-    long long catchUpTarget = 0; // the first demo frame shown again
-    bool realTimeAfterCatchUp = false;
-    // Demo time the shown frames advance by, smoothed: a real-time run's pace.
-    float pace = catchUpStep;
-    float lastShownTime = -1.0f;
-    // `seconds` ahead of the next demo frame, at `step` when the run has no
-    // fixed step.
-    const auto beginCatchUp = [&](double seconds, float step) {
-        if (!catchingUp) {
-            realTimeAfterCatchUp = getFixedFrameTime() == 0.0f;
-            if (realTimeAfterCatchUp)
-                setFixedFrameTime(step);
-            if (mixer != nullptr)
-                mixer->setMuted(true);
-        }
-        catchingUp = true;
-        catchUpTarget = demoFrames + std::llround(seconds / getFixedFrameTime());
-    };
+    moCatchUp catchUp(mixer);
     if (options.start > 0.0f)
-        beginCatchUp(std::max(0.0, static_cast<double>(options.start) - options.at), catchUpStep);
+        catchUp.begin(demoFrames, std::max(0.0, static_cast<double>(options.start) - options.at),
+                      moCatchUp::startStep);
     moTitleLine titleLine;
     moEffectWatcher effectWatcher;
     double lastMusicAt = -1.0; // the music's position and the demo clock in the
@@ -405,10 +378,7 @@ int moApplication::runDemo(int argc, const char* const* argv) {
         }
         if (const float jump = controls_.takeJump(); jump != 0.0f && demo->demoTime >= 0.0f) {
             if (jump > 0.0f) {
-                // Playing in real time, a jump ahead runs at the pace the
-                // frames have been shown at: what the demo would have shown
-                // on this machine, in as many frames.
-                beginCatchUp(jump, std::clamp(pace, catchUpStep, maxCatchUpStep));
+                catchUp.jump(demoFrames, jump);
             } else {
                 // Back means from the start again: the same steps up to there.
                 restartAt_ = std::max(0.0f, demo->demoTime + jump);
@@ -417,18 +387,13 @@ int moApplication::runDemo(int argc, const char* const* argv) {
         }
         if (options.watchEffects)
             effectWatcher.poll();
-        // Frames caught up are run without drawing; only work whose images
-        // later frames read draws (see moKeepDrawing). The last few before
-        // the first frame shown draw whole: that frame reads images drawn
-        // before it (the previous velocity image, cube maps that reflect one
-        // another).
-        device_->setDrawing(!catchingUp || catchUpTarget - demoFrames <= drawnBeforeShown);
+        device_->setDrawing(catchUp.draws(demoFrames));
         // Where the music is as the frame reads its time: the last frame
         // that heard it compares the clock with it at the end.
         const double musicAtFrame =
             getFmodManager()->event != nullptr ? getFmodManager()->event->position() : -1.0;
         onFrameRender();
-        if (musicAtFrame >= 0.0 && demo->demoTime >= 0.0f && !catchingUp) {
+        if (musicAtFrame >= 0.0 && demo->demoTime >= 0.0f && !catchUp.active()) {
             lastMusicAt = musicAtFrame;
             lastClockAt = demo->demoTime;
         }
@@ -451,24 +416,10 @@ int moApplication::runDemo(int argc, const char* const* argv) {
             exitCode = exitUsage;
             break;
         }
-        if (catchingUp && demoRunning && demoFrames > catchUpTarget) {
-            catchingUp = false;
-            if (realTimeAfterCatchUp)
-                setFixedFrameTime(0.0f);
-            if (moSoundEvent* music = getFmodManager()->event;
-                music != nullptr && music->isPlaying())
-                music->start(static_cast<double>(demo->demoTime));
-            if (mixer != nullptr)
-                mixer->setMuted(false);
-        }
-        if (!catchingUp) {
+        catchUp.afterFrame(demoFrames, demoRunning, demo->demoTime, getFmodManager()->event);
+        const bool catchingUp = catchUp.active();
+        if (!catchingUp)
             ++shownFrames;
-            if (demoRunning && lastShownTime >= 0.0f && demo->demoTime > lastShownTime)
-                pace += 0.1f * (demo->demoTime - lastShownTime - pace);
-            lastShownTime = demoRunning ? demo->demoTime : -1.0f;
-        } else {
-            lastShownTime = -1.0f;
-        }
         bool last = options.frames > 0 && shownFrames >= options.frames;
         if (options.capture.empty() && options.end > 0.0f && !catchingUp &&
             demo->demoTime >= options.end) {
