@@ -23,15 +23,8 @@ moAudioOutput::~moAudioOutput() {
     close();
 }
 
-bool moAudioOutput::openWith(const char* driver, std::string& error) {
-    // A named driver wins over SDL_AUDIODRIVER in the environment (which a
-    // plain hint does not), only for this start of the subsystem.
-    if (driver != nullptr)
-        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
-    const int started = SDL_InitSubSystem(SDL_INIT_AUDIO);
-    if (driver != nullptr)
-        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-    if (started != 0) {
+bool moAudioOutput::openDevice(std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return false;
     }
@@ -69,7 +62,7 @@ bool moAudioOutput::open(moMixer* mixer, std::string& error) {
     mixer_ = mixer;
     if (withoutDevice)
         return true;
-    if (!silent && openWith(nullptr, error))
+    if (!silent && openDevice(error))
         return true;
     fallback_ = true;
     startPacer();

@@ -30,7 +30,8 @@ public:
     bool usedFallback() const { return fallback_; }
 
 private:
-    bool openWith(const char* driver, std::string& error);
+    // The default SDL sound device; false, with the reason, without one.
+    bool openDevice(std::string& error);
     void startPacer();
     void pace();
 
