@@ -21,8 +21,10 @@
 #include "core/moGlobals.h"
 #include "core/moMachine.h"
 #include "core/moManager.h"
+#include "core/moMemoryLedger.h"
 #include "core/moOutputFile.h"
 #include "core/moPeakMemory.h"
+#include "core/moProcessClock.h"
 #include "core/moRandom.h"
 #include "demo/moDemoParts.h"
 #include "demo/moDemoScene.h"
@@ -95,6 +97,15 @@ private:
     std::chrono::steady_clock::time_point since_ = std::chrono::steady_clock::now();
     int frames_ = 0;
 };
+
+// A message of several lines as one log line each.
+void debugLogLines(std::string_view text) {
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        debugLog(text.substr(0, end));
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+}
 
 } // namespace
 
@@ -399,8 +410,13 @@ int moApplication::runDemo(int argc, const char* const* argv) {
         }
         ++frames;
         const bool demoRunning = demo->demoTime >= 0.0f;
-        if (demoRunning)
-            ++demoFrames;
+        if (demoRunning && ++demoFrames == 1) {
+            char text[80];
+            std::snprintf(text, sizeof text, "First demo frame at %.3f s after launch",
+                          moSecondsSinceLaunch());
+            debugLog(text);
+            debugLogLines(moMemoryLedger::table("at the first demo frame"));
+        }
         // The set-up made the scene in the first frame; a development view
         // joins it from the next one.
         if (frames == 1 && !options.camera.empty() && setup->getScene() != nullptr) {
@@ -551,6 +567,7 @@ int moApplication::runDemo(int argc, const char* const* argv) {
                       getFixedFrameTime() > 0.0f ? " (a fixed step)" : "");
         musicLine = text;
     }
+    debugLogLines(moMemoryLedger::table("at the end of the run"));
     debugLog("End of the run at " + std::to_string(demo->demoTime) + " s: OpenGL objects " +
              moGlObjects::summary() + ", peak memory " + std::to_string(moPeakMemoryKb() / 1024) +
              " MB");

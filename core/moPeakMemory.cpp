@@ -3,16 +3,28 @@
 #include <fstream>
 #include <string>
 
-long long moPeakMemoryKb() {
+namespace {
+
+long long statusKb(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string key;
     long long value = 0;
     while (status >> key) {
-        if (key == "VmHWM:") {
+        if (key == field) {
             status >> value;
             return value;
         }
         status.ignore(1 << 16, '\n');
     }
     return 0;
+}
+
+} // namespace
+
+long long moPeakMemoryKb() {
+    return statusKb("VmHWM:");
+}
+
+long long moResidentMemoryKb() {
+    return statusKb("VmRSS:");
 }

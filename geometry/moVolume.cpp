@@ -3,6 +3,7 @@
 #include "core/moDebugLog.h"
 #include "core/moFileRead.h"
 #include "core/moFramework.h"
+#include "core/moMemoryLedger.h"
 #include "core/moResourceManagers.h"
 #include "core/moUserMessage.h"
 #include "geometry/moVertex.h"
@@ -93,8 +94,11 @@ void moVolume::loadVolume(const std::string& fileName) {
     debugLog("- File loaded.");
 
     voxels_.resize(samples.size());
+    const auto voxelBytes = static_cast<long long>(voxels_.capacity() * sizeof(moVoxel));
+    moMemoryLedger::add(moMemoryLedger::voxelData, voxelBytes);
     for (std::size_t i = 0; i < samples.size(); ++i)
         voxels_[i].density = std::min(static_cast<float>(samples[i]) / 4095.0f, 1.0f);
+    std::vector<std::uint16_t>().swap(samples);
     computeGradients();
     moDeviceVolumeTexture* texture = nullptr;
     createVolumeTexture(&texture);
@@ -102,6 +106,10 @@ void moVolume::loadVolume(const std::string& fileName) {
     moSafeRelease(texture); // the material holds its own reference
     material->getTransferTexture()->loadFromFile(transferFunctionFile);
     debugLog("- Data prepared.");
+    // The texture holds what is drawn; the voxels (40 bytes each, 80 MB for
+    // the head) are not read again.
+    std::vector<moVoxel>().swap(voxels_);
+    moMemoryLedger::remove(moMemoryLedger::voxelData, voxelBytes);
 }
 
 void moVolume::computeGradients() {

@@ -44,6 +44,7 @@ public:
     int getWidth() const { return width_; }
     int getHeight() const { return height_; }
     int getDepth() const { return depth_; }
+    // Filled while a file loads; empty once its texture exists.
     const std::vector<moVoxel>& getVoxels() const { return voxels_; }
     moMesh* getProxyMesh() { return &proxy_; }
 

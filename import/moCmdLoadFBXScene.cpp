@@ -172,6 +172,8 @@ void moCmdLoadFBXScene::sampleCurve(const moFbxCurve& source, moAnimationCurve* 
     };
     const auto value = [&](int k) { return source.values[static_cast<std::size_t>(k)]; };
     if (!holdPerFrame) {
+        target->reserveKeys(target->getKeyCount() +
+                            static_cast<std::size_t>((std::max(frameCount, 0) + 4) / 5));
         for (int i = 0; i < frameCount; i += 5) {
             if (n >= 1) {
                 const int k = std::min(i, n - 1);
@@ -182,6 +184,7 @@ void moCmdLoadFBXScene::sampleCurve(const moFbxCurve& source, moAnimationCurve* 
         }
         return;
     }
+    target->reserveKeys(target->getKeyCount() + static_cast<std::size_t>(std::max(frameCount, 0)));
     int cursor = 0;
     for (int f = 0; f < frameCount; ++f) {
         float v = defaultValue;

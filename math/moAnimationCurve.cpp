@@ -1,18 +1,39 @@
 #include "math/moAnimationCurve.h"
 
 #include "core/moDebugLog.h"
+#include "core/moMemoryLedger.h"
 #include "math/dxmath.h"
 
 #include <algorithm>
 #include <cstdio>
 
+moAnimationCurve::~moAnimationCurve() {
+    moMemoryLedger::remove(moMemoryLedger::animationKeys,
+                           static_cast<long long>(keys_.capacity() * sizeof(moCurveKey)));
+}
+
+void moAnimationCurve::recordRoom(std::size_t before) const {
+    if (keys_.capacity() != before)
+        moMemoryLedger::add(
+            moMemoryLedger::animationKeys,
+            (static_cast<long long>(keys_.capacity()) - static_cast<long long>(before)) *
+                static_cast<long long>(sizeof(moCurveKey)));
+}
+
+void moAnimationCurve::reserveKeys(std::size_t n) {
+    const std::size_t before = keys_.capacity();
+    keys_.reserve(n);
+    recordRoom(before);
+}
+
 void moAnimationCurve::addKey(float time, float value) {
-    auto key = std::make_unique<moCurveKey>();
-    key->time = time;
-    key->value = value;
-    if (!keys_.empty() && time < keys_.back()->time)
+    const std::size_t before = keys_.capacity();
+    if (!keys_.empty() && time < keys_.back().time)
         ordered_ = false;
-    keys_.push_back(std::move(key));
+    moCurveKey& key = keys_.emplace_back();
+    key.time = time;
+    key.value = value;
+    recordRoom(before);
 }
 
 namespace {
@@ -29,29 +50,29 @@ float moAnimationCurve::evaluate(float t, bool debug) {
     const std::size_t n = keys_.size();
     if (n == 0)
         return 0.0f;
-    if (t < keys_[0]->time)
-        return keys_[0]->value; // before the first key: hold it
+    if (t < keys_[0].time)
+        return keys_[0].value; // before the first key: hold it
     moCurveKey *p0, *p1, *p2, *p3;
     // i: the first key later than t (n when there is none).
     std::size_t i = 0;
     if (ordered_) {
         i = static_cast<std::size_t>(
             std::upper_bound(keys_.begin(), keys_.end(), t,
-                             [](float time, const auto& key) { return time < key->time; }) -
+                             [](float time, const moCurveKey& key) { return time < key.time; }) -
             keys_.begin());
     } else {
-        while (i < n && !(t < keys_[i]->time))
+        while (i < n && !(t < keys_[i].time))
             ++i;
     }
     if (i < n) {
         const std::size_t j = i - 1;
-        p1 = keys_[j].get();
-        p2 = keys_[j + 1].get();
-        p0 = j == 0 ? keys_[j].get() : keys_[j - 1].get();
-        p3 = j + 2 >= n ? keys_[j + 1].get() : keys_[j + 2].get();
+        p1 = &keys_[j];
+        p2 = &keys_[j + 1];
+        p0 = j == 0 ? &keys_[j] : &keys_[j - 1];
+        p3 = j + 2 >= n ? &keys_[j + 1] : &keys_[j + 2];
     } else {
-        p0 = n == 1 ? keys_[0].get() : keys_[n - 2].get();
-        p1 = p2 = p3 = keys_[n - 1].get();
+        p0 = n == 1 ? &keys_[0] : &keys_[n - 2];
+        p1 = p2 = p3 = &keys_[n - 1];
     }
     const float s = p1->time != p2->time ? (t - p1->time) / (p2->time - p1->time) : 0.0f;
     if (angle_) {

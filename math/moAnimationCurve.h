@@ -2,7 +2,6 @@
 
 #include "core/moBase.h"
 
-#include <memory>
 #include <vector>
 
 // One key of a curve: time in animation frames and value.
@@ -20,7 +19,7 @@ class moAnimationCurve : public moBase {
 
 public:
     moAnimationCurve() = default;
-    ~moAnimationCurve() override = default;
+    ~moAnimationCurve() override;
     moAnimationCurve(const moAnimationCurve&) = delete;
     moAnimationCurve& operator=(const moAnimationCurve&) = delete;
 
@@ -33,10 +32,18 @@ public:
     float evaluate(float t, bool debug = false);
 
     std::size_t getKeyCount() const { return keys_.size(); }
-    const moCurveKey& getKey(std::size_t i) const { return *keys_[i]; }
+    const moCurveKey& getKey(std::size_t i) const { return keys_[i]; }
+    // Room for n keys in all, so that adding them does not grow the store
+    // step by step.
+    void reserveKeys(std::size_t n);
 
 private:
-    std::vector<std::unique_ptr<moCurveKey>> keys_;
+    // Tells the memory ledger how the store's room changed since `before`.
+    void recordRoom(std::size_t before) const;
+
+    // Held in one block: a key alone on the heap took 40 bytes for 16, and
+    // the imported scene has over a million of them.
+    std::vector<moCurveKey> keys_;
     bool angle_ = false;
     // While the keys come in time order (as every imported curve does), the
     // key after t is found by bisection instead of a walk from the start.

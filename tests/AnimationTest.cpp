@@ -1,4 +1,5 @@
 #include "core/moGlobals.h"
+#include "core/moMemoryLedger.h"
 #include "math/moAnimationCurve.h"
 #include "scene/moAnimatedLookAtTransformation.h"
 #include "scene/moAnimatedTransformation.h"
@@ -219,4 +220,20 @@ TEST(AnimationCurve, KeyAfterTheTimeIsTheFirstLaterOneInListOrder) {
         unordered.addKey(t, v);
     EXPECT_EQ(unordered.evaluate(2.0f), 10.0f);
     EXPECT_EQ(unordered.evaluate(0.0f), 0.0f);
+}
+
+TEST(AnimationCurve, KeysAreCountedInTheMemoryLedgerWhileTheCurveLives) {
+    const long long before = moMemoryLedger::live(moMemoryLedger::animationKeys);
+    {
+        moAnimationCurve curve;
+        curve.reserveKeys(100);
+        for (int k = 0; k < 100; ++k)
+            curve.addKey(static_cast<float>(k), 1.0f);
+        // Room for exactly the keys reserved: 16 bytes each.
+        EXPECT_EQ(moMemoryLedger::live(moMemoryLedger::animationKeys) - before, 1600);
+        curve.addKey(100.0f, 1.0f); // grows past the reserve
+        EXPECT_GT(moMemoryLedger::live(moMemoryLedger::animationKeys) - before, 1600);
+        EXPECT_FLOAT_EQ(curve.evaluate(50.5f), 1.0f);
+    }
+    EXPECT_EQ(moMemoryLedger::live(moMemoryLedger::animationKeys), before);
 }

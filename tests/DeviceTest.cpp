@@ -1,5 +1,6 @@
 // Draws through the device on llvmpipe and reads the results back.
 #include "core/moGlobals.h"
+#include "core/moMemoryLedger.h"
 #include "render/device/moDeviceCubeTexture.h"
 #include "render/device/moDeviceVolumeTexture.h"
 #include "render/device/moGlObjects.h"
@@ -8,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -684,6 +686,70 @@ TEST_F(DeviceTest, CreationRejectsWhatCannotExist) {
               D3D_OK);
     EXPECT_EQ(t->GetLevelCount(), 5);
     t->Release();
+}
+
+TEST_F(DeviceTest, MemoryLedgerCountsWhatEachResourceStoresUntilItIsReleased) {
+    using namespace moMemoryLedger;
+    struct Case {
+        const char* name;
+        Kind kind;
+        long long bytes;
+        std::function<moDeviceResource*()> make;
+    };
+    const Case cases[] = {
+        // 16 x 4 RGBA with its mipmaps 8 x 2, 4 x 1, 2 x 1, 1 x 1.
+        {"image", images, 4 * (64 + 16 + 4 + 2 + 1),
+         [&]() -> moDeviceResource* {
+             moDeviceTexture* t = nullptr;
+             device->CreateTexture(16, 4, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t);
+             return t;
+         }},
+        {"float target", renderTargets, 16 * 8 * 4,
+         [&]() -> moDeviceResource* {
+             moDeviceTexture* t = nullptr;
+             device->CreateTexture(8, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A32B32G32R32F,
+                                   D3DPOOL_DEFAULT, &t);
+             return t;
+         }},
+        {"depth surface", renderTargets, 4 * 8 * 4,
+         [&]() -> moDeviceResource* {
+             moDeviceSurface* s = nullptr;
+             device->CreateDepthStencilSurface(8, 4, D3DFMT_D24S8, 0, 0, false, &s);
+             return s;
+         }},
+        {"cube map", cubeMaps, 6 * 4 * (16 + 4 + 1),
+         [&]() -> moDeviceResource* {
+             moDeviceCubeTexture* t = nullptr;
+             device->CreateCubeTexture(4, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t);
+             return t;
+         }},
+        {"volume", volumes, 4 * 4 * 2 * 2,
+         [&]() -> moDeviceResource* {
+             moDeviceVolumeTexture* t = nullptr;
+             device->CreateVolumeTexture(4, 2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t);
+             return t;
+         }},
+        // The buffer and the engine's copy of it.
+        {"vertex buffer", meshes, 2 * 96,
+         [&]() -> moDeviceResource* {
+             moDeviceVertexBuffer* b = nullptr;
+             device->CreateVertexBuffer(96, 0, D3DFVF_XYZ, D3DPOOL_MANAGED, &b);
+             return b;
+         }},
+    };
+    for (const Case& c : cases) {
+        const long long before = live(c.kind);
+        moDeviceResource* resource = c.make();
+        ASSERT_NE(resource, nullptr) << c.name;
+        EXPECT_EQ(live(c.kind) - before, c.bytes) << c.name;
+        EXPECT_GE(peak(c.kind), live(c.kind)) << c.name;
+        resource->Release();
+        EXPECT_EQ(live(c.kind), before) << c.name;
+    }
+    const std::string table = moMemoryLedger::table("in the test");
+    EXPECT_EQ(table.rfind("Memory in the test: resident ", 0), 0u) << table;
+    EXPECT_NE(table.find("render targets"), std::string::npos) << table;
+    EXPECT_NE(table.find("the rest"), std::string::npos) << table;
 }
 
 TEST_F(DeviceTest, FeedbackCheckNamesADrawThatSamplesItsOwnTarget) {

@@ -19,6 +19,7 @@
 
 #include <sys/resource.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -79,41 +80,32 @@ protected:
     moMaterialVolume* materialOf(const moVolume& volume) const {
         return static_cast<moMaterialVolume*>(volume.getMaterial());
     }
+    // The volume texture's texels (B, G, R, A) on the linear index, read back;
+    // empty without a texture.
+    std::vector<std::array<int, 4>> texelsOf(const moVolume& volume) const {
+        std::vector<std::array<int, 4>> texels;
+        moDeviceVolumeTexture* texture = materialOf(volume)->getDensityTexture();
+        D3DLOCKED_BOX locked{};
+        if (texture == nullptr || texture->LockBox(0, &locked, D3DLOCK_READONLY) != D3D_OK)
+            return texels;
+        const auto* bytes = static_cast<const std::uint8_t*>(locked.pBits);
+        for (int z = 0; z < texture->getDepth(); ++z)
+            for (int y = 0; y < texture->getHeight(); ++y)
+                for (int x = 0; x < texture->getWidth(); ++x) {
+                    const std::uint8_t* p =
+                        bytes + z * locked.SlicePitch + y * locked.RowPitch + 4 * x;
+                    texels.push_back({p[0], p[1], p[2], p[3]});
+                }
+        texture->UnlockBox(0);
+        return texels;
+    }
 
     fs::path dir;
 };
 
 } // namespace
 
-TEST_F(VolumeTest, DensitiesAndGradientsFollowTheSamples) {
-    // 2 x 2 x 3: only the middle slice (indices 4..7) has two z neighbours.
-    const std::vector<int> samples = {0, 4095, 5000, 2047, 100, 900, 1300, 2600, 4095, 0, 0, 0};
-    writeVolume(file("small.dat"), 2, 2, 3, samples);
-    moVolume volume(file("small.dat"));
-    ASSERT_EQ(volume.getVoxels().size(), 12u);
-    const auto& v = volume.getVoxels();
-    EXPECT_FLOAT_EQ(v[0].density, 0.0f);
-    EXPECT_FLOAT_EQ(v[1].density, 1.0f);
-    EXPECT_FLOAT_EQ(v[2].density, 1.0f); // 5000 is limited to 1
-    EXPECT_FLOAT_EQ(v[3].density, 2047.0f / 4095.0f);
-    for (int k : {0, 1, 2, 3, 8, 9, 10, 11}) {
-        EXPECT_FLOAT_EQ(v[k].gradient.x, 1.0f) << k;
-        EXPECT_FLOAT_EQ(v[k].gradient.y, 0.0f) << k;
-        EXPECT_FLOAT_EQ(v[k].gradient.z, 0.0f) << k;
-    }
-    // Voxel 5 by hand, neighbours on the linear index: x from 4 and 6, y from
-    // 3 and 7, z from 1 and 9.
-    const float d[12] = {
-        0, 1, 1, 2047 / 4095.f, 100 / 4095.f, 900 / 4095.f, 1300 / 4095.f, 2600 / 4095.f, 1,
-        0, 0, 0};
-    const float g[3] = {d[6] - d[4], d[7] - d[3], d[9] - d[1]};
-    const float length = std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]);
-    EXPECT_NEAR(v[5].gradient.x, g[0] / length, 1e-6);
-    EXPECT_NEAR(v[5].gradient.y, g[1] / length, 1e-6);
-    EXPECT_NEAR(v[5].gradient.z, g[2] / length, 1e-6);
-}
-
-TEST_F(VolumeTest, TexelsPackGradientAndDensity) {
+TEST_F(VolumeTest, TexelsHoldTheDensitiesAndGradientsOfTheSamples) {
     // Bytes B, G, R, A = trunc((g.z + 1) 128), trunc((g.x + 1) 128),
     // trunc(density 255), trunc((g.y + 1) 128); +1 is kept at 255.
     EXPECT_EQ(moVolume::gradientByte(1.0f), 255);
@@ -122,29 +114,38 @@ TEST_F(VolumeTest, TexelsPackGradientAndDensity) {
     EXPECT_EQ(moVolume::gradientByte(0.5f), 192);
     EXPECT_EQ(moVolume::gradientByte(-0.3f), 89); // 89.6 truncated
 
+    // 2 x 2 x 3: only the middle slice (indices 4..7) has two z neighbours.
     const std::vector<int> samples = {0, 4095, 5000, 2047, 100, 900, 1300, 2600, 4095, 0, 0, 0};
     writeVolume(file("small.dat"), 2, 2, 3, samples);
     moVolume volume(file("small.dat"));
+    // The texture holds what is drawn; the voxels are not kept.
+    EXPECT_TRUE(volume.getVoxels().empty());
+    const std::vector<std::array<int, 4>> t = texelsOf(volume);
+    ASSERT_EQ(t.size(), 12u);
+    // Densities in red; 5000 is limited to 1.
+    for (auto [k, red] : {std::pair{0, 0}, {1, 255}, {2, 255}, {3, 127}})
+        EXPECT_EQ(t[k][2], red) << k;
+    // The first and last slices have the gradient (1, 0, 0).
+    for (int k : {0, 1, 2, 3, 8, 9, 10, 11}) {
+        EXPECT_EQ(t[k][0], 128) << k;
+        EXPECT_EQ(t[k][1], 255) << k;
+        EXPECT_EQ(t[k][3], 128) << k;
+    }
+    // Voxel 5 by hand, neighbours on the linear index: x from 4 and 6, y from
+    // 3 and 7, z from 1 and 9.
+    const float d[12] = {
+        0, 1, 1, 2047 / 4095.f, 100 / 4095.f, 900 / 4095.f, 1300 / 4095.f, 2600 / 4095.f, 1,
+        0, 0, 0};
+    const float g[3] = {d[6] - d[4], d[7] - d[3], d[9] - d[1]};
+    const float length = std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]);
+    EXPECT_EQ(t[5], (std::array<int, 4>{moVolume::gradientByte(g[2] / length),
+                                        moVolume::gradientByte(g[0] / length),
+                                        static_cast<int>(d[5] * 255.0f),
+                                        moVolume::gradientByte(g[1] / length)}));
     moDeviceVolumeTexture* texture = materialOf(volume)->getDensityTexture();
-    ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->getWidth(), 2);
+    EXPECT_EQ(texture->getHeight(), 2);
     EXPECT_EQ(texture->getDepth(), 3);
-    D3DLOCKED_BOX locked{};
-    ASSERT_EQ(texture->LockBox(0, &locked, D3DLOCK_READONLY), D3D_OK);
-    const auto* bytes = static_cast<const std::uint8_t*>(locked.pBits);
-    auto texel = [&](int x, int y, int z) {
-        const std::uint8_t* p = bytes + z * locked.SlicePitch + y * locked.RowPitch + 4 * x;
-        return std::array<int, 4>{p[0], p[1], p[2], p[3]};
-    };
-    // Voxel 3 (first slice, density 2047/4095, gradient (1, 0, 0)).
-    EXPECT_EQ(texel(1, 1, 0), (std::array<int, 4>{128, 255, 127, 128}));
-    // Voxel 5 = (1, 0, 1): the hand-worked gradient of the test above.
-    const moVoxel& v5 = volume.getVoxels()[5];
-    EXPECT_EQ(texel(1, 0, 1), (std::array<int, 4>{static_cast<int>((v5.gradient.z + 1) * 128),
-                                                  static_cast<int>((v5.gradient.x + 1) * 128),
-                                                  static_cast<int>(v5.density * 255),
-                                                  static_cast<int>((v5.gradient.y + 1) * 128)}));
-    texture->UnlockBox(0);
 }
 
 TEST_F(VolumeTest, ProxyBoxCarriesTextureCoordinatesAgainstTheAxes) {
@@ -236,11 +237,11 @@ TEST_F(VolumeTest, ShortFileLeavesMissingSamplesZero) {
     // 2 x 2 x 2 claimed, six samples there.
     writeVolume(file("short.dat"), 2, 2, 2, {4095, 4095, 4095, 4095, 4095, 4095});
     moVolume volume(file("short.dat"));
-    ASSERT_EQ(volume.getVoxels().size(), 8u);
-    EXPECT_FLOAT_EQ(volume.getVoxels()[5].density, 1.0f);
-    EXPECT_FLOAT_EQ(volume.getVoxels()[6].density, 0.0f);
-    EXPECT_FLOAT_EQ(volume.getVoxels()[7].density, 0.0f);
-    EXPECT_NE(materialOf(volume)->getDensityTexture(), nullptr);
+    const std::vector<std::array<int, 4>> t = texelsOf(volume);
+    ASSERT_EQ(t.size(), 8u);
+    EXPECT_EQ(t[5][2], 255);
+    EXPECT_EQ(t[6][2], 0);
+    EXPECT_EQ(t[7][2], 0);
 }
 
 TEST_F(VolumeTest, HeadShowsFromEverySideAndDiffersFrontToSide) {

@@ -25,6 +25,9 @@ protected:
                         std::uint32_t usage);
     ~moDeviceBaseTexture() override;
     bool autoMips() const { return (usage_ & D3DUSAGE_AUTOGENMIPMAP) != 0 && levels_ > 1; }
+    // Enters the storage of every level and layer in the memory ledger under
+    // the texture's kind (once, from the constructor that made it).
+    void recordStorage(int width, int height, int depth, int layers);
 
     unsigned glName_ = 0;
     unsigned glTarget_;
@@ -32,7 +35,13 @@ protected:
     int levels_;
     std::uint32_t usage_;
     bool mipsStale_ = false;
+
+private:
+    long long storageBytes_ = 0;
 };
+
+// Bytes a texture of this format and size stores over `levels` levels.
+long long moStorageBytes(D3DFORMAT format, int width, int height, int depth, int levels);
 
 // Number of levels in a full mipmap chain for this size.
 int moFullMipCount(int width, int height, int depth = 1);

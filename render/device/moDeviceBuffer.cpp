@@ -1,5 +1,6 @@
 #include "render/device/moDeviceBuffer.h"
 
+#include "core/moMemoryLedger.h"
 #include "render/device/moDevice.h"
 
 #include "render/device/moGlObjects.h"
@@ -11,9 +12,12 @@ moDeviceBuffer::moDeviceBuffer(moDevice* device, std::uint32_t length)
     glCreateBuffers(1, &glName_);
     moGlObjects::created(moGlObjects::buffer);
     glNamedBufferStorage(glName_, static_cast<GLsizeiptr>(length), nullptr, GL_DYNAMIC_STORAGE_BIT);
+    // The buffer and the copy it is filled from.
+    moMemoryLedger::add(moMemoryLedger::meshes, 2ll * length);
 }
 
 moDeviceBuffer::~moDeviceBuffer() {
+    moMemoryLedger::remove(moMemoryLedger::meshes, 2ll * static_cast<long long>(data_.size()));
     {
         glDeleteBuffers(1, &glName_);
         moGlObjects::deleted(moGlObjects::buffer);

@@ -13,6 +13,7 @@ moDeviceCubeTexture::moDeviceCubeTexture(moDevice* device, int edge, int levels,
     glTextureStorage2D(glName_, levels_, moGlFormatOf(format).internalFormat, edge, edge);
     glTextureParameteri(glName_, GL_TEXTURE_MAX_LEVEL, levels_ - 1);
     surfaces_.assign(static_cast<std::size_t>(6 * levels_), nullptr);
+    recordStorage(edge, edge, 1, 6);
 }
 
 moDeviceCubeTexture::~moDeviceCubeTexture() {
@@ -62,5 +63,6 @@ moResult moDeviceCubeTexture::UnlockRect(D3DCUBEMAP_FACES face, int level) {
     if (level == 0)
         markRenderedInto();
     lockedFace_ = lockedLevel_ = -1;
+    std::vector<std::uint8_t>().swap(staging_);
     return D3D_OK;
 }

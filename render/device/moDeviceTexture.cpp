@@ -21,6 +21,7 @@ moDeviceTexture::moDeviceTexture(moDevice* device, int width, int height, int le
     glTextureStorage2D(glName_, levels_, gl.internalFormat, width, height);
     glTextureParameteri(glName_, GL_TEXTURE_MAX_LEVEL, levels_ - 1);
     surfaces_.assign(static_cast<std::size_t>(levels_), nullptr);
+    recordStorage(width, height, 1, 1);
 }
 
 moDeviceTexture::~moDeviceTexture() {
@@ -73,5 +74,7 @@ moResult moDeviceTexture::UnlockRect(int level) {
             markRenderedInto();
     }
     lockedLevel_ = -1;
+    // Textures are filled once as they load: the copy is given back.
+    std::vector<std::uint8_t>().swap(staging_);
     return D3D_OK;
 }

@@ -29,6 +29,7 @@ moDeviceVolumeTexture::moDeviceVolumeTexture(moDevice* device, int width, int he
     glTextureStorage3D(glName_, levels_, moGlFormatOf(format).internalFormat, width, height, depth);
     glTextureParameteri(glName_, GL_TEXTURE_MAX_LEVEL, levels_ - 1);
     volumes_.assign(static_cast<std::size_t>(levels_), nullptr);
+    recordStorage(width, height, depth, 1);
 }
 
 moDeviceVolumeTexture::~moDeviceVolumeTexture() {
