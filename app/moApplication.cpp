@@ -1,15 +1,19 @@
 #include "app/moApplication.h"
 
 #include "app/moCapture.h"
+#include "app/moCaptureDuty.h"
 #include "app/moCatchUp.h"
 #include "app/moCmdDevView.h"
 #include "app/moConfig.h"
 #include "app/moDataDirectory.h"
 #include "app/moEffectWatcher.h"
+#include "app/moFrameHashDuty.h"
 #include "app/moInterrupt.h"
 #include "app/moOptions.h"
 #include "app/moOutputPaths.h"
+#include "app/moRunDuty.h"
 #include "app/moRunReport.h"
+#include "app/moScreenshotDuty.h"
 #include "app/moShaderDump.h"
 #include "audio/moAudioOutput.h"
 #include "audio/moFmodManager.h"
@@ -29,6 +33,8 @@
 #include "demo/moDemoParts.h"
 #include "demo/moDemoScene.h"
 #include "demo/moDemoTimeline.h"
+#include "geometry/moVolume.h"
+#include "import/moFbxFile.h"
 #include "import/moSetupStdFbxScene.h"
 #include "render/device/moDevice.h"
 #include "render/device/moGlObjects.h"
@@ -42,6 +48,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <malloc.h>
 #include <new>
 #include <optional>
 #include <string>
@@ -52,6 +59,7 @@
 namespace {
 
 constexpr const char* windowTitle = "Morrowlight - Schattenlauf";
+constexpr const char* sceneFile = "media/fbx/demoscene.fbx";
 constexpr int largestWindowSide = 16384;
 
 // `text` is what config.xml says, when the value came from there.
@@ -290,6 +298,12 @@ int moApplication::runDemo(int argc, const char* const* argv) {
     if (options.seed.has_value())
         setFixedRandomSeed(*options.seed);
 
+    // The scene file and the head volume are read on threads of their own
+    // while the window opens and the loading screen shows; the frames that
+    // load them take what was read.
+    moFbxFile::readAhead(sceneFile);
+    moVolume::readAhead(moVolume::defaultFile);
+
     moWindowSettings settings;
     settings.title = windowTitle;
     settings.width = config.width;
@@ -328,7 +342,7 @@ int moApplication::runDemo(int argc, const char* const* argv) {
     getFmodManager()->load("media/fmod/demo.fev");
     if (options.music && getFmodManager()->event != nullptr)
         getFmodManager()->event->start();
-    setup->setFileName("media/fbx/demoscene.fbx");
+    setup->setFileName(sceneFile);
     auto demo = std::make_unique<moDemoScene>();
     setup->setDemoCommand(demo.get());
     if (!options.camera.empty())
@@ -346,8 +360,6 @@ int moApplication::runDemo(int argc, const char* const* argv) {
     moManager* manager = moManager::getInstance();
     manager->addCommand(setup.get(), false);
 
-    int exitCode = exitOk;
-    std::size_t nextShot = 0;
     std::unique_ptr<moCmdDevView> devView;
     if (options.profilePasses) {
         device_->startWorkQueries();
@@ -360,14 +372,27 @@ int moApplication::runDemo(int argc, const char* const* argv) {
             moFrameProfile::enable([] { return moWorkCounts{}; });
         moDevice::enableFeedbackCheck([] { return moFrameProfile::currentSection(); });
     }
-    moCaptureProgress progress(options.start, runEnd);
     moMixer* mixer = getFmodManager()->getEventSystem() != nullptr
                          ? &getFmodManager()->getEventSystem()->getMixer()
                          : nullptr;
     controls_.setMixer(mixer);
-    long long shownFrames = 0; // frames not caught up
-    bool endReached = false;   // the run reached --end (or the capture its last frame)
-    long long demoFrames = 0;  // frames since the demo started
+
+    // What the run does with its frames besides showing them, in this order.
+    const auto pixels = [this] { return shownFrame(); };
+    std::vector<std::unique_ptr<moRunDuty>> duties;
+    if (!options.screenshot.empty())
+        duties.push_back(std::make_unique<moScreenshotDuty>(
+            options.screenshot, shotTimes, options.frames == 0,
+            [this](const std::string& path) { return writeScreenshot(path); }));
+    if (hashes.isOpen())
+        duties.push_back(std::make_unique<moFrameHashDuty>(hashes, pixels));
+    if (!options.capture.empty())
+        duties.push_back(std::make_unique<moCaptureDuty>(capture, options.capture, captureFrames,
+                                                         options.start, runEnd, mixer, pixels));
+
+    moRunFrame frame;         // the frame just made, as the duties see it
+    moRunState state;         // the exit code so far, and whether the run ends
+    long long demoFrames = 0; // frames since the demo started
     moCatchUp catchUp(mixer);
     if (options.start > 0.0f)
         catchUp.begin(demoFrames, std::max(0.0, static_cast<double>(options.start) - options.at),
@@ -410,7 +435,12 @@ int moApplication::runDemo(int argc, const char* const* argv) {
         }
         ++frames;
         const bool demoRunning = demo->demoTime >= 0.0f;
+        frame.frames = frames;
+        frame.demoTime = demo->demoTime;
+        frame.demoRunning = demoRunning;
         if (demoRunning && ++demoFrames == 1) {
+            // What the loading threads freed is given back to the system.
+            malloc_trim(0);
             char text[80];
             std::snprintf(text, sizeof text, "First demo frame at %.3f s after launch",
                           moSecondsSinceLaunch());
@@ -429,56 +459,24 @@ int moApplication::runDemo(int argc, const char* const* argv) {
         if (devView != nullptr && frames == 2 && !devView->cameraFound()) {
             std::fprintf(stderr, "morrowlight: the scene has no camera \"%s\"\n",
                          options.camera.c_str());
-            exitCode = exitUsage;
+            state.exitCode = exitUsage;
             break;
         }
         catchUp.afterFrame(demoFrames, demoRunning, demo->demoTime, getFmodManager()->event);
         const bool catchingUp = catchUp.active();
-        if (!catchingUp)
-            ++shownFrames;
-        bool last = options.frames > 0 && shownFrames >= options.frames;
+        frame.shown = !catchingUp;
+        if (frame.shown)
+            ++frame.shownFrames;
+        state.last = options.frames > 0 && frame.shownFrames >= options.frames;
         if (options.capture.empty() && options.end > 0.0f && !catchingUp &&
             demo->demoTime >= options.end) {
-            last = true;
-            endReached = true;
+            state.last = true;
+            state.endReached = true;
         }
-        while (!catchingUp && nextShot < shotTimes.size() &&
-               demo->demoTime >= shotTimes[nextShot]) {
-            if (!writeScreenshot(screenshotPathAt(options.screenshot, shotTimes[nextShot])))
-                exitCode = exitCannotWrite;
-            ++nextShot;
-        }
-        if (!shotTimes.empty() && nextShot == shotTimes.size() && options.frames == 0)
-            last = true;
-        if (hashes.isOpen() && !catchingUp && frames % 30 == 1) {
-            std::uint64_t hash = 0xcbf29ce484222325ull; // FNV-1a
-            for (std::uint8_t byte : shownFrame())
-                hash = (hash ^ byte) * 0x100000001b3ull;
-            std::fprintf(hashes.file(), "%lld %.4f %016llx\n", static_cast<long long>(frames),
-                         static_cast<double>(demo->demoTime),
-                         static_cast<unsigned long long>(hash));
-        }
-        if (exitCode == exitCannotWrite)
-            last = true;
-        // The capture holds the demo's frames from the start time on, as
-        // many as the time from there to the end fills at its rate.
-        if (!options.capture.empty() && !catchingUp && demoRunning && exitCode == exitOk &&
-            capture.frames() < captureFrames) {
-            if (mixer == nullptr || !capture.addFrame(shownFrame(), *mixer, error)) {
-                progress.done();
-                std::fprintf(stderr, "morrowlight: cannot capture to %s: %s\n",
-                             options.capture.c_str(),
-                             mixer == nullptr ? "there is no sound system" : error.c_str());
-                exitCode = exitCannotWrite;
-                last = true;
-            } else {
-                progress.update(demo->demoTime, capture.frames());
-            }
-            if (capture.frames() >= captureFrames) {
-                last = true;
-                endReached = true;
-            }
-        }
+        for (const auto& duty : duties)
+            duty->afterFrame(frame, state);
+        if (state.exitCode == exitCannotWrite)
+            state.last = true;
         if (!catchingUp)
             device_->Present();
         if (!options.headless)
@@ -491,65 +489,19 @@ int moApplication::runDemo(int argc, const char* const* argv) {
             report.addFrame(demo->demoTime, std::chrono::duration<double, std::milli>(
                                                 std::chrono::steady_clock::now() - frameStart)
                                                 .count());
-        if (last)
+        if (state.last)
             break;
     }
     device_->setDrawing(true);
     const int interrupt = moInterruptSignal();
+    state.interrupt = interrupt;
+    for (const auto& duty : duties)
+        duty->afterRun(frame, state);
 
-    // The last frame is the one the run ends on, whatever ended it.
-    if (!options.screenshot.empty() && shotTimes.empty() && exitCode == exitOk && interrupt == 0) {
-        if (shownFrames > 0) {
-            if (!writeScreenshot(options.screenshot))
-                exitCode = exitCannotWrite;
-        } else {
-            std::fprintf(stderr,
-                         "morrowlight: no screenshot written to %s: the run ended "
-                         "before it showed a frame\n",
-                         options.screenshot.c_str());
-            exitCode = exitCannotWrite;
-        }
-    }
-    if (nextShot < shotTimes.size() && exitCode == exitOk && interrupt == 0) {
-        std::string missing;
-        for (std::size_t i = nextShot; i < shotTimes.size(); ++i) {
-            char text[32];
-            std::snprintf(text, sizeof text, "%s%g s", i == nextShot ? "" : ", ",
-                          static_cast<double>(shotTimes[i]));
-            missing += text;
-        }
-        std::fprintf(stderr, "morrowlight: no screenshot taken at %s: the run ended at %.2f s\n",
-                     missing.c_str(), static_cast<double>(std::max(0.0f, demo->demoTime)));
-        exitCode = exitCannotWrite;
-    }
-    if (!options.capture.empty()) {
-        progress.done();
-        if (exitCode != exitOk) {
-            capture.abort();
-        } else if (capture.frames() == 0) {
-            capture.abort();
-            std::fprintf(stderr,
-                         "morrowlight: capture %s before its first frame: nothing "
-                         "written to %s\n",
-                         interrupt != 0 ? "interrupted" : "ended", options.capture.c_str());
-            if (interrupt == 0)
-                exitCode = exitCannotWrite;
-        } else if (!capture.finish(error)) {
-            std::fprintf(stderr, "morrowlight: cannot capture to %s: %s\n", options.capture.c_str(),
-                         error.c_str());
-            exitCode = exitCannotWrite;
-        } else if (interrupt != 0) {
-            std::fprintf(stderr,
-                         "morrowlight: capture interrupted at %.2f s: %lld frames kept in "
-                         "%s\n",
-                         static_cast<double>(demo->demoTime), capture.frames(),
-                         options.capture.c_str());
-        }
-    }
     // At its end (the demo's, or --end) the run starts over when asked to.
     if (closeRequested_ && !userClosed_)
-        endReached = true;
-    if (options.loop && endReached && interrupt == 0 && exitCode == exitOk)
+        state.endReached = true;
+    if (options.loop && state.endReached && interrupt == 0 && state.exitCode == exitOk)
         restartAt_ = options.start;
     controls_.setMixer(nullptr);
 
@@ -571,12 +523,15 @@ int moApplication::runDemo(int argc, const char* const* argv) {
     debugLog("End of the run at " + std::to_string(demo->demoTime) + " s: OpenGL objects " +
              moGlObjects::summary() + ", peak memory " + std::to_string(moPeakMemoryKb() / 1024) +
              " MB");
+    moFbxFile::dropReadAhead();
+    moVolume::dropReadAhead();
     manager->shutdown();
     devView.reset();
     demo.reset();
     setup.reset();
     // What the run recorded is kept when it played as asked or was stopped
     // by the user; a failed run leaves the files it would have replaced.
+    int exitCode = state.exitCode;
     const bool keep = exitCode == exitOk;
     for (auto [file, what] : {std::pair{&trace, "event trace"}, {&hashes, "frame hashes"}}) {
         if (!file->isOpen())

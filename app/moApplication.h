@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/moExitCode.h"
 #include "app/moPictureFrame.h"
 #include "app/moPlayerControls.h"
 #include "app/moWindow.h"
@@ -13,18 +14,6 @@
 #include <vector>
 
 class moDevice;
-
-// Process exit codes of the program.
-enum moExitCode : int {
-    exitOk = 0,
-    exitConfigUnreadable = -1, // seen by the shell as 255
-    exitUsage = 2,             // bad option, or a window size no window can have
-    exitNoDevice = 3,          // no window, or no OpenGL 4.5 core context
-    exitGlErrors = 4,          // a --gl-debug run had OpenGL errors or left GL objects
-    exitCannotWrite = 5,       // a file the run was asked to write cannot be written
-    // 128 + N: stopped by signal N (SIGINT, SIGTERM, SIGHUP) after finishing
-    // what it writes.
-};
 
 // The program: reads the configuration, opens the window and the device, runs
 // the frame loop until the window closes, and tears down in order.

@@ -13,8 +13,7 @@ std::array<long long, kindCount> bytesPeak{};
 
 constexpr std::array<const char*, kindCount> names = {
     "images (with mipmaps)", "render targets", "cube maps",
-    "volume textures",       "meshes",         "voxel data",
-    "animation keys"};
+    "volume textures",       "meshes",         "animation keys"};
 
 double megabytes(long long bytes) {
     return static_cast<double>(bytes) / (1024.0 * 1024.0);

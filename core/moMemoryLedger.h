@@ -14,7 +14,6 @@ enum Kind {
     cubeMaps,      // the sky and the dynamic reflections
     volumes,       // 3D textures
     meshes,        // vertex and index buffers, and the engine's copies of them
-    voxelData,     // a volume's voxels while it loads
     animationKeys, // the keys of the imported animation curves
 };
 inline constexpr int kindCount = animationKeys + 1;

@@ -3,7 +3,7 @@
 #include "core/moDebugLog.h"
 #include "core/moFileRead.h"
 #include "core/moFramework.h"
-#include "core/moMemoryLedger.h"
+#include "core/moReadAhead.h"
 #include "core/moResourceManagers.h"
 #include "core/moUserMessage.h"
 #include "geometry/moVertex.h"
@@ -13,6 +13,8 @@
 #include "render/moTexture.h"
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 
 std::vector<moMaterialVolume*> volumeMaterials;
 
@@ -24,6 +26,50 @@ namespace {
 constexpr std::uint64_t shortFileDivisor = 2;
 // A 512^3 data set is 256 MiB.
 constexpr std::uint64_t maxFileBytes = 1ull << 30;
+
+moReadAhead<moVolume::Packed>& readAheads() {
+    static moReadAhead<moVolume::Packed> reads;
+    return reads;
+}
+
+// Reads the samples into `samples` and the sizes into `packed`; false (and
+// the reason) when the file cannot give them.
+bool readSamples(const std::string& fileName, std::vector<std::uint16_t>& samples,
+                 moVolume::Packed& packed) {
+    std::vector<unsigned char> bytes;
+    if (!moReadWholeFile(fileName, maxFileBytes, bytes, packed.reason)) {
+        packed.unreadable = true;
+        return false;
+    }
+    if (bytes.size() < 6) {
+        packed.reason = "shorter than its 6-byte header";
+        return false;
+    }
+    const int sizes[3] = {bytes[0] | bytes[1] << 8, bytes[2] | bytes[3] << 8,
+                          bytes[4] | bytes[5] << 8};
+    const std::uint64_t count = static_cast<std::uint64_t>(sizes[0]) * sizes[1] * sizes[2];
+    const std::uint64_t held = (bytes.size() - 6) / 2;
+    const std::string claimed = std::to_string(sizes[0]) + " x " + std::to_string(sizes[1]) +
+                                " x " + std::to_string(sizes[2]);
+    if (count == 0) {
+        packed.reason = "its header gives a zero size (" + claimed + ")";
+        return false;
+    }
+    if (held < count / shortFileDivisor) {
+        packed.reason =
+            "its header claims " + claimed + " samples but it holds only " + std::to_string(held);
+        return false;
+    }
+    packed.width = sizes[0];
+    packed.height = sizes[1];
+    packed.depth = sizes[2];
+    // A short file leaves the missing samples 0.
+    samples.assign(static_cast<std::size_t>(count), 0);
+    const std::size_t present = static_cast<std::size_t>(std::min(count, held));
+    for (std::size_t i = 0; i < present; ++i)
+        samples[i] = static_cast<std::uint16_t>(bytes[6 + 2 * i] | bytes[7 + 2 * i] << 8);
+    return true;
+}
 
 } // namespace
 
@@ -37,41 +83,49 @@ moVolume::~moVolume() {
     moSafeRelease(level_);
 }
 
-bool moVolume::readSamples(const std::string& fileName, std::vector<std::uint16_t>& samples,
-                           std::string& reason) {
-    std::vector<unsigned char> bytes;
-    if (!moReadWholeFile(fileName, maxFileBytes, bytes, reason)) {
-        debugLog("Error loading file.");
-        return false;
+void moVolume::readAhead(const std::string& fileName) {
+    readAheads().start(fileName, [fileName] { return pack(fileName); });
+}
+
+void moVolume::dropReadAhead() {
+    readAheads().clear();
+}
+
+moVolume::Packed moVolume::pack(const std::string& fileName) {
+    Packed packed;
+    std::vector<std::uint16_t> samples;
+    if (!readSamples(fileName, samples, packed)) {
+        packed.width = packed.height = packed.depth = 0;
+        return packed;
     }
-    if (bytes.size() < 6) {
-        reason = "shorter than its 6-byte header";
-        return false;
+    std::vector<float> density(samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        density[i] = std::min(static_cast<float>(samples[i]) / 4095.0f, 1.0f);
+    std::vector<std::uint16_t>().swap(samples);
+
+    // Gradients on the linear index k, with S voxels a z slice: the first and
+    // last slices take (1, 0, 0); elsewhere the x and y neighbours continue
+    // into the next or previous row or slice at their ends.
+    const std::size_t n = density.size();
+    const std::size_t w = static_cast<std::size_t>(packed.width);
+    const std::size_t slice = w * static_cast<std::size_t>(packed.height);
+    packed.texels.resize(4 * n);
+    std::uint8_t* texel = packed.texels.data();
+    moVec3 g;
+    for (std::size_t k = 0; k < n; ++k, texel += 4) {
+        if (k < slice || k + slice >= n) {
+            g.set(1.0f, 0.0f, 0.0f);
+        } else {
+            g.set(density[k + 1] - density[k - 1], density[k + w] - density[k - w],
+                  density[k + slice] - density[k - slice]);
+            g.normalize();
+        }
+        texel[0] = gradientByte(g.z);
+        texel[1] = gradientByte(g.x);
+        texel[2] = static_cast<std::uint8_t>(density[k] * 255.0f);
+        texel[3] = gradientByte(g.y);
     }
-    const int sizes[3] = {bytes[0] | bytes[1] << 8, bytes[2] | bytes[3] << 8,
-                          bytes[4] | bytes[5] << 8};
-    const std::uint64_t count = static_cast<std::uint64_t>(sizes[0]) * sizes[1] * sizes[2];
-    const std::uint64_t held = (bytes.size() - 6) / 2;
-    const std::string claimed = std::to_string(sizes[0]) + " x " + std::to_string(sizes[1]) +
-                                " x " + std::to_string(sizes[2]);
-    if (count == 0) {
-        reason = "its header gives a zero size (" + claimed + ")";
-        return false;
-    }
-    if (held < count / shortFileDivisor) {
-        reason =
-            "its header claims " + claimed + " samples but it holds only " + std::to_string(held);
-        return false;
-    }
-    width_ = sizes[0];
-    height_ = sizes[1];
-    depth_ = sizes[2];
-    // A short file leaves the missing samples 0.
-    samples.assign(static_cast<std::size_t>(count), 0);
-    const std::size_t present = static_cast<std::size_t>(std::min(count, held));
-    for (std::size_t i = 0; i < present; ++i)
-        samples[i] = static_cast<std::uint16_t>(bytes[6 + 2 * i] | bytes[7 + 2 * i] << 8);
-    return true;
+    return packed;
 }
 
 void moVolume::loadVolume(const std::string& fileName) {
@@ -84,51 +138,24 @@ void moVolume::loadVolume(const std::string& fileName) {
     setMaterial(material);
     volumeMaterials.push_back(material);
 
-    std::vector<std::uint16_t> samples;
-    std::string reason;
-    if (!readSamples(fileName, samples, reason)) {
+    std::optional<Packed> ahead = readAheads().take(fileName);
+    const Packed packed = ahead.has_value() ? std::move(*ahead) : pack(fileName);
+    if (packed.unreadable)
+        debugLog("Error loading file.");
+    if (!packed.reason.empty()) {
         width_ = height_ = depth_ = 0;
-        moTellUser("volume \"" + fileName + "\" not loaded: " + reason);
+        moTellUser("volume \"" + fileName + "\" not loaded: " + packed.reason);
         return;
     }
+    width_ = packed.width;
+    height_ = packed.height;
+    depth_ = packed.depth;
     debugLog("- File loaded.");
-
-    voxels_.resize(samples.size());
-    const auto voxelBytes = static_cast<long long>(voxels_.capacity() * sizeof(moVoxel));
-    moMemoryLedger::add(moMemoryLedger::voxelData, voxelBytes);
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        voxels_[i].density = std::min(static_cast<float>(samples[i]) / 4095.0f, 1.0f);
-    std::vector<std::uint16_t>().swap(samples);
-    computeGradients();
-    moDeviceVolumeTexture* texture = nullptr;
-    createVolumeTexture(&texture);
+    moDeviceVolumeTexture* texture = createVolumeTexture(packed);
     material->setDensityTexture(texture);
     moSafeRelease(texture); // the material holds its own reference
     material->getTransferTexture()->loadFromFile(transferFunctionFile);
     debugLog("- Data prepared.");
-    // The texture holds what is drawn; the voxels (40 bytes each, 80 MB for
-    // the head) are not read again.
-    std::vector<moVoxel>().swap(voxels_);
-    moMemoryLedger::remove(moMemoryLedger::voxelData, voxelBytes);
-}
-
-void moVolume::computeGradients() {
-    const std::size_t n = voxels_.size();
-    const std::size_t w = static_cast<std::size_t>(width_);
-    const std::size_t slice = w * static_cast<std::size_t>(height_);
-    for (std::size_t k = 0; k < n; ++k) {
-        moVec3& g = voxels_[k].gradient;
-        if (k < slice || k + slice >= n) {
-            g.set(1.0f, 0.0f, 0.0f);
-            continue;
-        }
-        // Neighbours on the linear index: at the ends of a row or slice they
-        // continue into the next or previous one.
-        g.set(voxels_[k + 1].density - voxels_[k - 1].density,
-              voxels_[k + w].density - voxels_[k - w].density,
-              voxels_[k + slice].density - voxels_[k - slice].density);
-        g.normalize();
-    }
 }
 
 std::uint8_t moVolume::gradientByte(float component) {
@@ -137,38 +164,34 @@ std::uint8_t moVolume::gradientByte(float component) {
     return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
 }
 
-void moVolume::createVolumeTexture(moDeviceVolumeTexture** texture) {
-    *texture = nullptr;
+moDeviceVolumeTexture* moVolume::createVolumeTexture(const Packed& packed) {
     moDevice* device = moActiveDevice();
-    if (device == nullptr || voxels_.empty())
-        return;
+    if (device == nullptr || packed.texels.empty())
+        return nullptr;
+    moDeviceVolumeTexture* texture = nullptr;
     if (device->CreateVolumeTexture(width_, height_, depth_, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
-                                    texture) != D3D_OK) {
+                                    &texture) != D3D_OK) {
         moTellUser("volume texture of " + std::to_string(width_) + " x " + std::to_string(height_) +
                    " x " + std::to_string(depth_) + " could not be created");
-        return;
+        return nullptr;
     }
     moSafeRelease(level_);
-    (*texture)->GetVolumeLevel(0, &level_);
+    texture->GetVolumeLevel(0, &level_);
     D3DLOCKED_BOX locked{};
-    if (level_ == nullptr || level_->LockBox(&locked, 0) != D3D_OK)
-        return;
-    auto* bytes = static_cast<std::uint8_t*>(locked.pBits);
-    std::size_t k = 0;
+    if (level_ == nullptr || level_->LockBox(&locked, D3DLOCK_DISCARD) != D3D_OK)
+        return texture;
+    const std::size_t row = static_cast<std::size_t>(width_) * 4;
+    const std::uint8_t* from = packed.texels.data();
     for (int z = 0; z < depth_; ++z) {
-        for (int y = 0; y < height_; ++y) {
-            std::uint8_t* texel = bytes + static_cast<std::size_t>(z) * locked.SlicePitch +
-                                  static_cast<std::size_t>(y) * locked.RowPitch;
-            for (int x = 0; x < width_; ++x, ++k, texel += 4) {
-                const moVoxel& v = voxels_[k];
-                texel[0] = gradientByte(v.gradient.z);
-                texel[1] = gradientByte(v.gradient.x);
-                texel[2] = static_cast<std::uint8_t>(v.density * 255.0f);
-                texel[3] = gradientByte(v.gradient.y);
-            }
+        for (int y = 0; y < height_; ++y, from += row) {
+            std::memcpy(static_cast<std::uint8_t*>(locked.pBits) +
+                            static_cast<std::size_t>(z) * locked.SlicePitch +
+                            static_cast<std::size_t>(y) * locked.RowPitch,
+                        from, row);
         }
     }
     level_->UnlockBox();
+    return texture;
 }
 
 void moVolume::setSize(const moVec3& size) {

@@ -1,6 +1,7 @@
 #include "import/moFbxFile.h"
 
 #include "core/moFileRead.h"
+#include "core/moReadAhead.h"
 #include "import/moFbxArrayCheck.h"
 
 #include <assimp/Importer.hpp>
@@ -204,7 +205,43 @@ std::array<double, 3> moFbxFile::toEulerDegrees(const std::array<double, 4>& q,
     return e;
 }
 
+namespace {
+
+struct moFbxRead {
+    moFbxFile file;
+    bool ok = false;
+    std::string error;
+};
+
+moReadAhead<moFbxRead>& readAheads() {
+    static moReadAhead<moFbxRead> reads;
+    return reads;
+}
+
+} // namespace
+
+void moFbxFile::readAhead(const std::string& path) {
+    readAheads().start(path, [path] {
+        moFbxRead read;
+        read.ok = read.file.read(path, read.error);
+        return read;
+    });
+}
+
+void moFbxFile::dropReadAhead() {
+    readAheads().clear();
+}
+
 bool moFbxFile::open(const std::string& path, std::string& error) {
+    if (std::optional<moFbxRead> ahead = readAheads().take(path)) {
+        *this = std::move(ahead->file);
+        error = std::move(ahead->error);
+        return ahead->ok;
+    }
+    return read(path, error);
+}
+
+bool moFbxFile::read(const std::string& path, std::string& error) {
     // The reader takes the whole file and several times its size: a folder,
     // a device or a file beyond any scene of ours is refused first, and so
     // is a file whose arrays claim more values than they hold (a missing

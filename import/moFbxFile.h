@@ -50,7 +50,13 @@ struct moFbxNode {
 class moFbxFile {
 public:
     // Reads a scene file; on failure answers false with the reader's reason.
+    // A file read ahead is taken from there.
     bool open(const std::string& path, std::string& error);
+    // Starts reading the file on a thread of its own: the next open of the
+    // same path takes what it read, waiting for it when it is not done.
+    static void readAhead(const std::string& path);
+    // Waits for what was read ahead and not opened, and drops it.
+    static void dropReadAhead();
 
     const moFbxNode& getRoot() const { return root_; }
     const std::vector<std::string>& getTakeNames() const { return takeNames_; }
@@ -64,6 +70,8 @@ public:
                                                 const std::array<double, 3>* previous);
 
 private:
+    bool read(const std::string& path, std::string& error);
+
     moFbxNode root_;
     std::vector<std::string> takeNames_;
     double stopSeconds_ = 0.0;

@@ -486,6 +486,44 @@ TEST_F(ImportTest, BadFilesLeaveTheSceneAsItWas) {
     }
 }
 
+// A file read ahead on another thread opens as the same file read in place:
+// the same nodes and takes, or the same reason it cannot be read; it is
+// taken once, and a later open reads the file again.
+TEST_F(ImportTest, AFileReadAheadOpensAsTheFileReadInPlace) {
+    FbxSceneData data;
+    data.models.push_back(model("first", FbxModelData::Kind::null));
+    data.models.push_back(model("second", FbxModelData::Kind::null));
+    const std::string good = write(data, "ahead.fbx");
+    const std::string random = (dir / "random.fbx").string();
+    {
+        std::ofstream out(random, std::ios::binary);
+        for (int i = 0; i < 4096; ++i)
+            out.put(static_cast<char>((i * 7919) % 251));
+    }
+    const auto read = [](const std::string& path) {
+        moFbxFile file;
+        std::string error;
+        const bool ok = file.open(path, error);
+        std::string text = (ok ? "ok " : "failed ") + error + ":";
+        for (const auto& c : file.getRoot().children)
+            text += " " + c->name;
+        for (const std::string& take : file.getTakeNames())
+            text += " take " + take;
+        return text;
+    };
+    for (const std::string& path : {good, random, (dir / "missing.fbx").string()}) {
+        const std::string inPlace = read(path);
+        moFbxFile::readAhead(path);
+        EXPECT_EQ(read(path), inPlace) << path;
+        EXPECT_EQ(read(path), inPlace) << path; // read in place again
+    }
+    EXPECT_EQ(read(good), "ok : first second");
+    // What is read ahead and never opened is dropped.
+    moFbxFile::readAhead(good);
+    moFbxFile::dropReadAhead();
+    EXPECT_EQ(read(good), "ok : first second");
+}
+
 // Found by the media-fault matrix: the reader took a scene file of any size
 // (and a folder) whole. Beyond 256 MB it is refused unread.
 TEST(FbxFile, RefusesAHugeFileOrAFolderUnread) {

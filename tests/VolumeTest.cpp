@@ -118,8 +118,6 @@ TEST_F(VolumeTest, TexelsHoldTheDensitiesAndGradientsOfTheSamples) {
     const std::vector<int> samples = {0, 4095, 5000, 2047, 100, 900, 1300, 2600, 4095, 0, 0, 0};
     writeVolume(file("small.dat"), 2, 2, 3, samples);
     moVolume volume(file("small.dat"));
-    // The texture holds what is drawn; the voxels are not kept.
-    EXPECT_TRUE(volume.getVoxels().empty());
     const std::vector<std::array<int, 4>> t = texelsOf(volume);
     ASSERT_EQ(t.size(), 12u);
     // Densities in red; 5000 is limited to 1.
@@ -177,7 +175,6 @@ TEST_F(VolumeTest, SecondVolumeOfAFileSharesTheMaterialWithoutReading) {
     EXPECT_EQ(log.count("- File loaded."), 1);
     EXPECT_EQ(log.count("- Data prepared."), 1);
     EXPECT_EQ(log.count("Error loading file."), 0);
-    EXPECT_TRUE(second.getVoxels().empty());
     EXPECT_NE(materialOf(second)->getDensityTexture(), nullptr);
 }
 
@@ -223,7 +220,6 @@ TEST_F(VolumeTest, HostileOrBrokenFilesAreRefusedWithoutLargeAllocations) {
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find(c.name), std::string::npos) << err;
         EXPECT_NE(err.find(c.reason), std::string::npos) << err;
-        EXPECT_TRUE(volume.getVoxels().empty()) << c.name;
         EXPECT_EQ(materialOf(volume)->getDensityTexture(), nullptr) << c.name;
     }
     testing::internal::CaptureStderr();
@@ -231,6 +227,48 @@ TEST_F(VolumeTest, HostileOrBrokenFilesAreRefusedWithoutLargeAllocations) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("not a regular file"), std::string::npos) << err;
     EXPECT_LT(peakResidentKiB() - before, 64 * 1024) << "KiB of peak memory grew";
+}
+
+// A file read ahead on another thread loads as the same file read in place:
+// the same texels, or the same one message and log lines when it is broken.
+TEST_F(VolumeTest, AVolumeReadAheadLoadsAsTheVolumeReadInPlace) {
+    const std::vector<int> samples = {0, 4095, 5000, 2047, 100, 900, 1300, 2600, 4095, 0, 0, 0};
+    struct Load {
+        std::vector<std::array<int, 4>> texels;
+        std::string err;
+        long loaded = 0, unreadable = 0;
+    };
+    // Each load reads a file of its own name: a second volume of one name
+    // would share the first one's material without reading.
+    int copies = 0;
+    const auto load = [&](const std::string& kind, bool ahead) {
+        const std::string name = kind + std::to_string(++copies) + ".dat";
+        if (kind == "good")
+            writeVolume(file(name), 2, 2, 3, samples);
+        else if (kind == "zero")
+            writeVolume(file(name), 0, 2, 3, samples);
+        if (ahead)
+            moVolume::readAhead(file(name));
+        LogCapture log;
+        testing::internal::CaptureStderr();
+        moVolume volume(file(name));
+        Load result{texelsOf(volume), testing::internal::GetCapturedStderr(),
+                    log.count("- File loaded."), log.count("Error loading file.")};
+        if (const std::size_t at = result.err.find(name); at != std::string::npos)
+            result.err.replace(at, name.size(), "NAME");
+        return result;
+    };
+    for (const std::string kind : {"good", "zero", "missing"}) {
+        const Load inPlace = load(kind, false);
+        const Load ahead = load(kind, true);
+        EXPECT_EQ(ahead.texels, inPlace.texels) << kind;
+        EXPECT_EQ(ahead.err, inPlace.err) << kind;
+        EXPECT_EQ(ahead.loaded, inPlace.loaded) << kind;
+        EXPECT_EQ(ahead.unreadable, inPlace.unreadable) << kind;
+        EXPECT_EQ(std::count(ahead.err.begin(), ahead.err.end(), '\n'), kind == "good" ? 0 : 1)
+            << ahead.err;
+    }
+    EXPECT_EQ(load("good", true).texels.size(), 12u);
 }
 
 TEST_F(VolumeTest, ShortFileLeavesMissingSamplesZero) {
