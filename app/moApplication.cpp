@@ -8,6 +8,7 @@
 #include "app/moDataDirectory.h"
 #include "app/moEffectWatcher.h"
 #include "app/moFrameHashDuty.h"
+#include "app/moFrameTimesDuty.h"
 #include "app/moInterrupt.h"
 #include "app/moOptions.h"
 #include "app/moOutputPaths.h"
@@ -15,6 +16,7 @@
 #include "app/moRunReport.h"
 #include "app/moScreenshotDuty.h"
 #include "app/moShaderDump.h"
+#include "app/moTitleLine.h"
 #include "audio/moAudioOutput.h"
 #include "audio/moFmodManager.h"
 #include "audio/moSoundEvent.h"
@@ -30,7 +32,6 @@
 #include "core/moPeakMemory.h"
 #include "core/moProcessClock.h"
 #include "core/moRandom.h"
-#include "demo/moDemoParts.h"
 #include "demo/moDemoScene.h"
 #include "demo/moDemoTimeline.h"
 #include "geometry/moVolume.h"
@@ -58,7 +59,7 @@
 
 namespace {
 
-constexpr const char* windowTitle = "Morrowlight - Schattenlauf";
+constexpr const char* windowTitle = moTitleLine::title;
 constexpr const char* sceneFile = "media/fbx/demoscene.fbx";
 constexpr int largestWindowSide = 16384;
 
@@ -79,32 +80,6 @@ bool checkSide(const char* name, int value, const std::string& text) {
                      value, largestWindowSide);
     return false;
 }
-
-// The window title while the demo plays: its time, part and frame rate,
-// renewed twice a second.
-class moTitleLine {
-public:
-    void update(moWindow& window, float demoTime, bool paused) {
-        ++frames_;
-        const auto now = std::chrono::steady_clock::now();
-        const double seconds = std::chrono::duration<double>(now - since_).count();
-        if (seconds < 0.5)
-            return;
-        const int part = demoPartAt(demoTime);
-        char text[200];
-        std::snprintf(text, sizeof text, "%s - %.1f s - %s - %.0f fps%s", windowTitle,
-                      static_cast<double>(std::max(0.0f, demoTime)),
-                      part >= 0 ? demoParts()[static_cast<std::size_t>(part)].name : "loading",
-                      static_cast<double>(frames_) / seconds, paused ? " - paused" : "");
-        window.setTitle(text);
-        frames_ = 0;
-        since_ = now;
-    }
-
-private:
-    std::chrono::steady_clock::time_point since_ = std::chrono::steady_clock::now();
-    int frames_ = 0;
-};
 
 // A message of several lines as one log line each.
 void debugLogLines(std::string_view text) {
@@ -389,6 +364,10 @@ int moApplication::runDemo(int argc, const char* const* argv) {
     if (!options.capture.empty())
         duties.push_back(std::make_unique<moCaptureDuty>(capture, options.capture, captureFrames,
                                                          options.start, runEnd, mixer, pixels));
+    if (!options.headless)
+        duties.push_back(
+            std::make_unique<moTitleLine>(window_, [this] { return controls_.paused(); }));
+    duties.push_back(std::make_unique<moFrameTimesDuty>(report));
 
     moRunFrame frame;         // the frame just made, as the duties see it
     moRunState state;         // the exit code so far, and whether the run ends
@@ -397,12 +376,11 @@ int moApplication::runDemo(int argc, const char* const* argv) {
     if (options.start > 0.0f)
         catchUp.begin(demoFrames, std::max(0.0, static_cast<double>(options.start) - options.at),
                       moCatchUp::startStep);
-    moTitleLine titleLine;
     moEffectWatcher effectWatcher;
     double lastMusicAt = -1.0; // the music's position and the demo clock in the
     float lastClockAt = 0.0f;  // last frame shown while the music played
     while (!closeRequested_ && moInterruptSignal() == 0) {
-        const auto frameStart = std::chrono::steady_clock::now();
+        frame.started = std::chrono::steady_clock::now();
         window_.pollEvents(*this);
         if (closeRequested_ || moInterruptSignal() != 0)
             break;
@@ -477,18 +455,10 @@ int moApplication::runDemo(int argc, const char* const* argv) {
             duty->afterFrame(frame, state);
         if (state.exitCode == exitCannotWrite)
             state.last = true;
-        if (!catchingUp)
+        if (frame.shown)
             device_->Present();
-        if (!options.headless)
-            titleLine.update(window_, demo->demoTime, controls_.paused());
-        // Frames caught up are not measured: their sections are dropped, not
-        // added to the first frame shown.
-        if (catchingUp)
-            report.skipFrame();
-        else
-            report.addFrame(demo->demoTime, std::chrono::duration<double, std::milli>(
-                                                std::chrono::steady_clock::now() - frameStart)
-                                                .count());
+        for (const auto& duty : duties)
+            duty->afterShown(frame);
         if (state.last)
             break;
     }
