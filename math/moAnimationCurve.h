@@ -4,11 +4,12 @@
 
 #include <vector>
 
-// One key of a curve: time in animation frames and value.
+// One key of a curve: time in animation frames and value. (Two further
+// floats the key once carried were never read; without them the imported
+// scene's two million keys take 16 MB instead of 32.)
 struct moCurveKey {
     float time = 0.0f;
     float value = 0.0f;
-    float unused[2] = {0.0f, 0.0f};
 };
 
 // One animated scalar channel: Catmull-Rom through its keys taken as 2D

@@ -229,10 +229,10 @@ TEST(AnimationCurve, KeysAreCountedInTheMemoryLedgerWhileTheCurveLives) {
         curve.reserveKeys(100);
         for (int k = 0; k < 100; ++k)
             curve.addKey(static_cast<float>(k), 1.0f);
-        // Room for exactly the keys reserved: 16 bytes each.
-        EXPECT_EQ(moMemoryLedger::live(moMemoryLedger::animationKeys) - before, 1600);
+        // Room for exactly the keys reserved: 8 bytes each.
+        EXPECT_EQ(moMemoryLedger::live(moMemoryLedger::animationKeys) - before, 800);
         curve.addKey(100.0f, 1.0f); // grows past the reserve
-        EXPECT_GT(moMemoryLedger::live(moMemoryLedger::animationKeys) - before, 1600);
+        EXPECT_GT(moMemoryLedger::live(moMemoryLedger::animationKeys) - before, 800);
         EXPECT_FLOAT_EQ(curve.evaluate(50.5f), 1.0f);
     }
     EXPECT_EQ(moMemoryLedger::live(moMemoryLedger::animationKeys), before);
