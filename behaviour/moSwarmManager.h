@@ -10,7 +10,7 @@ class moSwarmTransformation;
 
 // One cell of the neighbour-search grid.
 struct SwarmCell {
-    std::vector<moSwarmTransformation*> members; // capacity: the number of cells
+    std::vector<moSwarmTransformation*> members; // at most the number of cells
     int ix = 0, iy = 0, iz = 0;
 };
 
