@@ -12,7 +12,8 @@
 // needs its result, by a key (the file it reads). Taking waits for the work
 // to end; a key never started, or taken already, answers nothing and the
 // caller does the work itself. The work must not touch what the main thread
-// owns (the device, the log, the resource stores).
+// owns (the device, the log, the resource stores) nor make engine objects
+// (every moBase registers its class in a registry of the main thread's).
 template <class Result> class moReadAhead {
 public:
     moReadAhead() = default;

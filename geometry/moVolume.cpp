@@ -111,19 +111,19 @@ moVolume::Packed moVolume::pack(const std::string& fileName) {
     const std::size_t slice = w * static_cast<std::size_t>(packed.height);
     packed.texels.resize(4 * n);
     std::uint8_t* texel = packed.texels.data();
-    moVec3 g;
+    // Plain floats: this may run on a thread of its own (no engine objects).
     for (std::size_t k = 0; k < n; ++k, texel += 4) {
-        if (k < slice || k + slice >= n) {
-            g.set(1.0f, 0.0f, 0.0f);
-        } else {
-            g.set(density[k + 1] - density[k - 1], density[k + w] - density[k - w],
-                  density[k + slice] - density[k - slice]);
-            g.normalize();
+        float gx = 1.0f, gy = 0.0f, gz = 0.0f;
+        if (k >= slice && k + slice < n) {
+            gx = density[k + 1] - density[k - 1];
+            gy = density[k + w] - density[k - w];
+            gz = density[k + slice] - density[k - slice];
+            moNormalize(gx, gy, gz);
         }
-        texel[0] = gradientByte(g.z);
-        texel[1] = gradientByte(g.x);
+        texel[0] = gradientByte(gz);
+        texel[1] = gradientByte(gx);
         texel[2] = static_cast<std::uint8_t>(density[k] * 255.0f);
-        texel[3] = gradientByte(g.y);
+        texel[3] = gradientByte(gy);
     }
     return packed;
 }

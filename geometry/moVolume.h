@@ -66,7 +66,8 @@ public:
     // Reads the samples, turns them into densities (sample / 4095, at most
     // 1) and normalised gradients of the densities on the linear index, and
     // packs them as the volume texture holds them: bytes B, G, R, A =
-    // gradient z, gradient x, density, gradient y. Touches nothing shared.
+    // gradient z, gradient x, density, gradient y. Touches nothing shared and
+    // makes no engine objects: it may run on a thread of its own.
     static Packed pack(const std::string& fileName);
 
 private:

@@ -14,7 +14,7 @@ void moVec3::add(float ax, float ay, float az) {
     z += az;
 }
 
-void moVec3::normalize() {
+void moNormalize(float& x, float& y, float& z) {
     const float squared = x * x + y * y + z * z;
     if (squared == 0.0f)
         return;
@@ -22,6 +22,10 @@ void moVec3::normalize() {
     x *= reciprocal;
     y *= reciprocal;
     z *= reciprocal;
+}
+
+void moVec3::normalize() {
+    moNormalize(x, y, z);
 }
 
 float moVec3::length() const {

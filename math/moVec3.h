@@ -3,6 +3,12 @@
 #include "core/moBase.h"
 #include "math/dxmath.h"
 
+// Scales (x, y, z) to length 1; unchanged when the squared length is
+// exactly 0. What moVec3::normalize does, for plain floats: code off the
+// main thread makes no engine objects (their class registry is not shared
+// between threads).
+void moNormalize(float& x, float& y, float& z);
+
 // The engine's 3-vector (a row vector). The default constructor gives (0, 0, 0).
 class moVec3 : public moBase {
     MO_REGISTERED_CLASS(moVec3, moBase)
