@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <numeric>
 
 namespace moMemoryLedger {
 namespace {
@@ -40,10 +41,7 @@ long long peak(Kind kind) {
 }
 
 long long liveTotal() {
-    long long total = 0;
-    for (long long b : bytesLive)
-        total += b;
-    return total;
+    return std::accumulate(bytesLive.begin(), bytesLive.end(), 0ll);
 }
 
 std::string table(const std::string& when) {
