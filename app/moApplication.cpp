@@ -372,6 +372,7 @@ int moApplication::runDemo(int argc, const char* const* argv) {
     moRunFrame frame;         // the frame just made, as the duties see it
     moRunState state;         // the exit code so far, and whether the run ends
     long long demoFrames = 0; // frames since the demo started
+    bool demoShown = false;   // a demo frame was shown
     moCatchUp catchUp(mixer);
     if (options.start > 0.0f)
         catchUp.begin(demoFrames, std::max(0.0, static_cast<double>(options.start) - options.at),
@@ -445,6 +446,7 @@ int moApplication::runDemo(int argc, const char* const* argv) {
         frame.shown = !catchingUp;
         if (frame.shown)
             ++frame.shownFrames;
+        demoShown = demoShown || (frame.shown && demoRunning);
         state.last = options.frames > 0 && frame.shownFrames >= options.frames;
         if (options.capture.empty() && options.end > 0.0f && !catchingUp &&
             demo->demoTime >= options.end) {
@@ -500,9 +502,11 @@ int moApplication::runDemo(int argc, const char* const* argv) {
     demo.reset();
     setup.reset();
     // What the run recorded is kept when it played as asked or was stopped
-    // by the user; a failed run leaves the files it would have replaced.
+    // by the user once the demo showed; a failed run, or one stopped while it
+    // loaded (a loop's next round included), leaves the files it would have
+    // replaced.
     int exitCode = state.exitCode;
-    const bool keep = exitCode == exitOk;
+    const bool keep = exitCode == exitOk && (interrupt == 0 || demoShown);
     for (auto [file, what] : {std::pair{&trace, "event trace"}, {&hashes, "frame hashes"}}) {
         if (!file->isOpen())
             continue;

@@ -642,6 +642,27 @@ TEST_F(ProgramTest, AnInterruptedCaptureKeepsWhatItHas) {
     EXPECT_EQ(o.err.find("ffmpeg"), std::string::npos) << o.err;
 }
 
+// Found by the loop test: a run stopped while it loads (the next round of a
+// loop, or a quick Ctrl+C) recorded nothing, yet its empty trace replaced
+// the whole one the user had. It leaves the files it would have replaced.
+TEST_F(ProgramTest, ARunStoppedWhileItLoadsLeavesTheFilesItWouldReplace) {
+    dataDirectory();
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"--trace-events", "trace.txt"}, {"--frame-hashes", "hashes.txt"}, {"--profile", "p.txt"}};
+    std::vector<std::string> args = {"--size", "32x18"};
+    for (const auto& [option, name] : files) {
+        std::ofstream(dir_ / name) << "the user's own " << name;
+        args.insert(args.end(), {option, name});
+    }
+    const pid_t pid = start(dir_, args);
+    usleep(100000); // the demo's first frame is a second or more away
+    kill(pid, SIGTERM);
+    const Outcome o = finish(dir_, pid);
+    EXPECT_EQ(o.exitCode, 143) << o.err;
+    for (const auto& [option, name] : files)
+        EXPECT_EQ(slurp(dir_ / name), "the user's own " + name) << option;
+}
+
 TEST_F(ProgramTest, BadOptionsExitTwoWithOneLine) {
     writeConfig(smallConfig);
     // Each names the option it refuses (the first argument).
