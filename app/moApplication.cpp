@@ -418,7 +418,8 @@ int moApplication::runDemo(int argc, const char* const* argv) {
         frame.demoTime = demo->demoTime;
         frame.demoRunning = demoRunning;
         if (demoRunning && ++demoFrames == 1) {
-            // What the loading threads freed is given back to the system.
+            // What the loading freed on the main heap is given back to the
+            // system (the reading threads give back their own).
             malloc_trim(0);
             char text[80];
             std::snprintf(text, sizeof text, "First demo frame at %.3f s after launch",

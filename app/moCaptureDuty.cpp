@@ -5,7 +5,7 @@
 #include <cstdio>
 
 moCaptureDuty::moCaptureDuty(moCapture& capture, std::string path, long long frames, float start,
-                             float end, moMixer* mixer, Pixels pixels)
+                             float end, moMixer* mixer, moFramePixels pixels)
     : capture_(capture), path_(std::move(path)), frames_(frames), progress_(start, end),
       mixer_(mixer), pixels_(std::move(pixels)) {}
 

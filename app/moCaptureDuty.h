@@ -3,10 +3,7 @@
 #include "app/moCapture.h"
 #include "app/moRunDuty.h"
 
-#include <cstdint>
-#include <functional>
 #include <string>
-#include <vector>
 
 class moMixer;
 
@@ -16,13 +13,10 @@ class moMixer;
 // given up when the run failed or captured nothing.
 class moCaptureDuty final : public moRunDuty {
 public:
-    // The shown frame's pixels, as a screenshot would hold them.
-    using Pixels = std::function<std::vector<std::uint8_t>()>;
-
     // `capture` has begun; `frames` is how many it holds when complete;
     // `start` and `end` are the demo times its progress runs between.
     moCaptureDuty(moCapture& capture, std::string path, long long frames, float start, float end,
-                  moMixer* mixer, Pixels pixels);
+                  moMixer* mixer, moFramePixels pixels);
 
     void afterFrame(const moRunFrame& frame, moRunState& state) override;
     void afterRun(const moRunFrame& frame, moRunState& state) override;
@@ -33,5 +27,5 @@ private:
     long long frames_;
     moCaptureProgress progress_;
     moMixer* mixer_;
-    Pixels pixels_;
+    moFramePixels pixels_;
 };

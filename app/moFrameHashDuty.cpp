@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-moFrameHashDuty::moFrameHashDuty(moOutputFile& file, Pixels pixels)
+moFrameHashDuty::moFrameHashDuty(moOutputFile& file, moFramePixels pixels)
     : file_(file), pixels_(std::move(pixels)) {}
 
 void moFrameHashDuty::afterFrame(const moRunFrame& frame, moRunState&) {

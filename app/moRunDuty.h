@@ -1,6 +1,12 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// The shown frame's pixels at the output's size, as a screenshot holds them.
+using moFramePixels = std::function<std::vector<std::uint8_t>()>;
 
 // One frame of a run as the run's duties see it, once it is made.
 struct moRunFrame {

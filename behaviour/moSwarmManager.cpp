@@ -38,10 +38,6 @@ void moSwarmManager::init(const moVec3& extent, unsigned nx, unsigned ny, unsign
                 cell.ix = static_cast<int>(ix);
                 cell.iy = static_cast<int>(iy);
                 cell.iz = static_cast<int>(iz);
-                // A cell's list grows as members come in (and keeps its room
-                // when they leave): no cell can hold more than all members,
-                // and room for all of them in every cell was 8 bytes times
-                // the cells squared (7.7 MB for the demo's swarm).
             }
         }
     }

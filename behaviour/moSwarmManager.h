@@ -10,7 +10,10 @@ class moSwarmTransformation;
 
 // One cell of the neighbour-search grid.
 struct SwarmCell {
-    std::vector<moSwarmTransformation*> members; // at most the number of cells
+    // At most the number of cells (members are no more). The list grows as
+    // members come in and keeps its room when they leave: room for every
+    // member in every cell would be 8 bytes times the cells squared.
+    std::vector<moSwarmTransformation*> members;
     int ix = 0, iy = 0, iz = 0;
 };
 

@@ -94,10 +94,8 @@ void moVolume::dropReadAhead() {
 moVolume::Packed moVolume::pack(const std::string& fileName) {
     Packed packed;
     std::vector<std::uint16_t> samples;
-    if (!readSamples(fileName, samples, packed)) {
-        packed.width = packed.height = packed.depth = 0;
-        return packed;
-    }
+    if (!readSamples(fileName, samples, packed))
+        return packed; // sizes 0, the reason said
     std::vector<float> density(samples.size());
     for (std::size_t i = 0; i < samples.size(); ++i)
         density[i] = std::min(static_cast<float>(samples[i]) / 4095.0f, 1.0f);
