@@ -1,6 +1,7 @@
-// Screen-space velocity in texture units (x right, y down) and depth. The
-// first fragment works it out before a node's own pixel fragment (which may
-// drop the pixel or move its depth), the second writes it.
+// Screen-space velocity in texture units (x right, y down) and depth; the
+// velocity targets keep x and y only. The first fragment works it out before
+// a node's own pixel fragment (which may drop the pixel or move its depth),
+// the second writes it.
 #fragment psFirstDepthBlur
 void psFirstDepthBlur(inout PSState s) {
     vec2 now = s.tex[5].xy / s.tex[5].w;

@@ -22,13 +22,15 @@ void moMaterialDepthMotion::handleEvent(moManagerEvent* event) {
     if (event->getEventId() == EV_INITIALIZE) {
         debugLog("moMaterialDepthMotion::EV_INITIALIZE");
         moDevice* device = moActiveDevice();
+        // The blur reads only the velocity (x, y) of a texel, at its own
+        // level with no mip filter: two floats and one level hold all of it
+        // (half the bytes of four floats, and no mipmaps to build).
         for (moTexture** slot : {&velocityA_, &velocityB_}) {
             *slot = textureManager.manageObject(new moTexture());
             moDeviceTexture* texture = nullptr;
             if (device != nullptr &&
-                SUCCEEDED(device->CreateTexture(screenWidth, screenHeight, 0,
-                                                D3DUSAGE_RENDERTARGET | D3DUSAGE_AUTOGENMIPMAP,
-                                                D3DFMT_A32B32G32R32F, D3DPOOL_DEFAULT, &texture)))
+                SUCCEEDED(device->CreateTexture(screenWidth, screenHeight, 1, D3DUSAGE_RENDERTARGET,
+                                                D3DFMT_G32R32F, D3DPOOL_DEFAULT, &texture)))
                 (*slot)->setTexture(texture);
         }
         current_ = velocityA_;

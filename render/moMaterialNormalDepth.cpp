@@ -34,7 +34,9 @@ void moMaterialNormalDepth::handleEvent(moManagerEvent* event) {
         return;
     }
     target_ = textureManager.manageObject(new moTexture());
-    target_->create(width_, height_, 0, D3DUSAGE_RENDERTARGET, D3DFMT_R32F, D3DPOOL_DEFAULT);
+    // One level, as the screen-sized target: the light samples it without a
+    // mip filter.
+    target_->create(width_, height_, 1, D3DUSAGE_RENDERTARGET, D3DFMT_R32F, D3DPOOL_DEFAULT);
     depthBuffer_ = textureManager.manageObject(new moTexture());
     depthBuffer_->create(width_, height_, 0, D3DUSAGE_DEPTHSTENCIL, D3DFMT_D24X8, D3DPOOL_DEFAULT);
 }

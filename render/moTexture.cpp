@@ -96,18 +96,18 @@ void moTexture::unlock() {
         texture_->UnlockRect(0);
 }
 
-moTexture* createScreenTexture(D3DFORMAT format, std::uint32_t usage, D3DPOOL pool) {
+moTexture* createScreenTexture(D3DFORMAT format, std::uint32_t usage, D3DPOOL pool, int levels) {
     moTexture* texture = textureManager.manageObject(new moTexture());
     moDevice* device = moActiveDevice();
     moDeviceTexture* created = nullptr;
-    if (device != nullptr && SUCCEEDED(device->CreateTexture(screenWidth, screenHeight, 0, usage,
-                                                             format, pool, &created)))
+    if (device != nullptr && SUCCEEDED(device->CreateTexture(screenWidth, screenHeight, levels,
+                                                             usage, format, pool, &created)))
         texture->setTexture(created);
     return texture;
 }
 
 moTexture* createRenderTarget(D3DFORMAT format) {
-    return createScreenTexture(format, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT);
+    return createScreenTexture(format, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, 1);
 }
 
 void clearRenderTargets(std::initializer_list<moTexture*> targets) {

@@ -41,9 +41,12 @@ private:
 };
 
 // A new texture of the configured screen size (screenWidth x screenHeight),
-// handed to textureManager; empty when the creation fails.
-moTexture* createScreenTexture(D3DFORMAT format, std::uint32_t usage, D3DPOOL pool);
-// A screen-sized render target (D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT).
+// handed to textureManager; empty when the creation fails. `levels` 0 is a
+// full mip chain.
+moTexture* createScreenTexture(D3DFORMAT format, std::uint32_t usage, D3DPOOL pool, int levels = 0);
+// A screen-sized render target (D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT) of one
+// level: passes draw into level 0 only and nothing builds its mipmaps, so
+// further levels would be memory that no sampler ever reads well.
 moTexture* createRenderTarget(D3DFORMAT format);
 // Clears each render target's colour to 0 (null or empty ones are skipped)
 // and binds back whatever render target 0 was before; also in frames run

@@ -261,9 +261,13 @@ TEST_F(DemoEffectsTest, ChainRunsThroughMotionBlurAndTheEndEffectInTheDrawnOrder
     }
     run(demo);
     for (moTexture* v : velocities) {
+        // Read back as RGBA: the velocity is x and y of every texel.
         const std::vector<float> texels = device->readSurface(v->getSurface());
         ASSERT_FALSE(texels.empty());
-        EXPECT_EQ(*std::max_element(texels.begin(), texels.end()), 0.0f);
+        float largest = 0.0f;
+        for (std::size_t i = 0; i < texels.size(); i += 4)
+            largest = std::max({largest, std::abs(texels[i]), std::abs(texels[i + 1])});
+        EXPECT_EQ(largest, 0.0f);
     }
 }
 

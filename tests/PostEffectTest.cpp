@@ -146,8 +146,8 @@ TEST_F(PostEffectTest, MotionBlurSmearsMovingPixelsAlongTheirMotionOnly) {
         auto* bytes = static_cast<std::uint8_t*>(velocity->lock(&pitch));
         for (int y = 0; y < screenH; ++y) {
             for (int x = 0; x < screenW; ++x) {
-                const float v[4] = {x >= 20 && x < 28 ? 0.1f : 0.0f, 0.0f, 0.5f, 1.0f};
-                std::memcpy(bytes + y * pitch + 16 * x, v, sizeof v);
+                const float v[2] = {x >= 20 && x < 28 ? 0.1f : 0.0f, 0.0f};
+                std::memcpy(bytes + y * pitch + sizeof v * x, v, sizeof v);
             }
         }
         velocity->unlock();
