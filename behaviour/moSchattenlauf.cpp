@@ -60,7 +60,7 @@ void moSchattenlauf::execute() {
     moDevice* device = moActiveDevice();
     if (target_ != nullptr && device != nullptr) {
         moHeightMapPass pass;
-        pass.begin(device, shaders_, target_);
+        pass.begin(device, shaders_, target_, keepRunning);
         pass.setTexture(device, noise_->getTexture());
         transform_->setIdentity();
         if (shaders_.vertexConstants != nullptr)

@@ -27,13 +27,13 @@ moMesh* moCreateOverlayQuad(const float (&textureCoordinates)[4][2], float halfS
     return quad;
 }
 
-void moHeightMapPass::begin(moDevice* device, const moShaderPair& shaders,
-                            moDeviceSurface* target) {
+void moHeightMapPass::begin(moDevice* device, const moShaderPair& shaders, moDeviceSurface* target,
+                            bool runsAgainNextFrame) {
     moDeviceShader* vertex = shaders.vertexShader;
     moDeviceShader* pixel = shaders.pixelShader;
     moConstantTable* pixelConstants = shaders.pixelConstants;
     wasDrawing = device->isDrawing();
-    device->setDrawing(true);
+    device->setDrawing(wasDrawing || !runsAgainNextFrame);
     device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
     device->SetRenderState(D3DRS_ZWRITEENABLE, 0);
     device->GetRenderTarget(0, &kept);

@@ -19,14 +19,20 @@ moMesh* moCreateOverlayQuad(const float (&textureCoordinates)[4][2], float halfS
 // A pass of the overlay commands into a height map: depth off, the two
 // shaders, the map bound as render target 0, alpha blending on, the map
 // cleared to transparent black, point sampling on the pixel shader's "tex".
-// A height map keeps its image until its next pass, however many frames
-// later, so the pass draws even in frames run without being shown.
+// Every pass clears and draws the whole map, and the map keeps that image
+// until its next pass, however many frames later. So in a frame run without
+// being shown, a pass that runs again in the next frame is left undrawn (the
+// next one replaces its image before anything reads it), while the last pass
+// of a run draws even there: the map must hold it for the frames shown later.
 struct moHeightMapPass {
     moDeviceSurface* kept = nullptr;          // render target 0 before the pass
     bool wasDrawing = true;                   // whether the device drew before the pass
     std::uint32_t textureStage = 0xffffffffu; // the stage of "tex", if the shader has one
 
-    void begin(moDevice* device, const moShaderPair& shaders, moDeviceSurface* target);
+    // `runsAgainNextFrame`: the caller has queued (or will queue) the same
+    // pass for the next frame.
+    void begin(moDevice* device, const moShaderPair& shaders, moDeviceSurface* target,
+               bool runsAgainNextFrame);
     // Sets "tex" (nothing when the shader lacks it).
     void setTexture(moDevice* device, moDeviceTexture* texture) const;
     // Depth and blending back as they were, the kept target bound again.

@@ -74,7 +74,7 @@ void moUpdateParallaxHeight::execute() {
     moDevice* device = moActiveDevice();
     if (heightSurface_ != nullptr && device != nullptr) {
         moHeightMapPass pass;
-        pass.begin(device, shaders_, heightSurface_);
+        pass.begin(device, shaders_, heightSurface_, running_);
         pass.setTexture(device, noise_->getTexture());
         transMat_.setIdentity();
         if (shaders_.vertexConstants != nullptr)

@@ -12,6 +12,9 @@
 
 #include <stb_image.h>
 
+#include <array>
+#include <functional>
+
 namespace {
 
 class OverlayTest : public ScreenFixture {
@@ -44,6 +47,33 @@ protected:
     // neighbour; the noise is smooth.)
     static float noiseAt(const std::vector<float>& noise, int x, int y) {
         return at(noise, 512, x, 511 - y)[0];
+    }
+
+    // In frames run without being shown, a pass that runs again next frame
+    // leaves the map as it was, and the last pass of a run draws it (the
+    // noise, which both passes lay first). `runAgain` sets whether the pass
+    // re-queues itself.
+    void expectOnlyTheLastPassDrawsWhileNotShown(const std::function<void()>& execute,
+                                                 const std::function<void(bool)>& runAgain) {
+        int w = 0, h = 0;
+        const std::vector<float> noise = image("media/textures/noisedark512x512.jpg", w, h);
+        moDeviceSurface* map = material.getHeightMap()->getSurface();
+        screen->SetRenderTarget(0, map);
+        screen->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff00ff00u, 1.0f, 0); // green marker
+        screen->setDrawing(false);
+        runAgain(true);
+        execute();
+        EXPECT_FALSE(screen->isDrawing());
+        std::vector<float> pixels = heightMap();
+        for (auto [x, y] : {std::pair{0, 0}, {256, 256}, {511, 511}})
+            EXPECT_EQ(at(pixels, 512, x, y), (std::array<float, 4>{0, 1, 0, 1})) << x << "," << y;
+        runAgain(false);
+        execute();
+        EXPECT_FALSE(screen->isDrawing());
+        screen->setDrawing(true);
+        pixels = heightMap();
+        for (auto [x, y] : {std::pair{0, 0}, {256, 256}, {511, 511}, {100, 400}})
+            EXPECT_NEAR(at(pixels, 512, x, y)[0], noiseAt(noise, x, y), 0.04f) << x << "," << y;
     }
 
     moBoxNode node;
@@ -200,4 +230,21 @@ TEST_F(OverlayTest, SwarmPressesDentsIntoTheFloor) {
     for (auto [x, y] : {std::pair{384, 150}, {360, 128}, {100, 400}, {384, 384}})
         EXPECT_NEAR(at(map, 512, x, y)[0], noiseAt(noise, x, y), 0.04f) << x << "," << y;
     EXPECT_EQ(scene.getUpdateQueue()->nextSize(), 1u);
+}
+
+TEST_F(OverlayTest, TitleInFramesNotShownHoldsTheLastPassOfItsRun) {
+    parallaxNode("parallaxwand");
+    moSchattenlauf title; // at time 0 the title lies off the map: only the noise
+    moManager::getInstance()->initialize();
+    frameTime = 0.0f;
+    expectOnlyTheLastPassDrawsWhileNotShown([&] { title.execute(); },
+                                            [&](bool again) { title.keepRunning = again; });
+}
+
+TEST_F(OverlayTest, FloorDentsInFramesNotShownHoldTheLastPassOfTheirRun) {
+    parallaxNode("parallaxboden");
+    moUpdateParallaxHeight dents;
+    moManager::getInstance()->initialize();
+    expectOnlyTheLastPassDrawsWhileNotShown([&] { dents.execute(); },
+                                            [&](bool again) { dents.setKeepRunning(again); });
 }
