@@ -19,17 +19,21 @@
 
 namespace {
 
-constexpr std::uint32_t fluidTargetUsage = D3DUSAGE_RENDERTARGET | D3DUSAGE_AUTOGENMIPMAP;
-
 moTexture* loadedTexture(const char* path) {
     moTexture* texture = textureManager.manageNew<moTexture>();
     texture->loadFromFile(path);
     return texture;
 }
 
-moTexture* fluidTarget(int width, int height) {
+// An ink texture of a fluid. The floor samples its ink with mipmaps (built
+// from the ink when it is next sampled); the end effect reads its ink at its
+// own size, so that one has a single level.
+moTexture* fluidTarget(int width, int height, bool mipmapped) {
     moTexture* texture = textureManager.manageNew<moTexture>();
-    texture->create(width, height, 0, fluidTargetUsage, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT);
+    texture->create(width, height, mipmapped ? 0 : 1,
+                    mipmapped ? D3DUSAGE_RENDERTARGET | D3DUSAGE_AUTOGENMIPMAP
+                              : D3DUSAGE_RENDERTARGET,
+                    D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT);
     return texture;
 }
 
@@ -57,8 +61,8 @@ void moDemoScene::setupFlowFluid() {
     if (auto* floor = dynamic_cast<moARenderableNode*>(requireNode("stroemungsboden")))
         floorMaterial = floor->getMaterial();
     fluidTextures[0] = loadedTexture("./media/textures/darkGrey.jpg");
-    fluidTextures[1] = fluidTarget(512, 512);
-    fluidTextures[2] = fluidTarget(512, 512);
+    fluidTextures[1] = fluidTarget(512, 512, true);
+    fluidTextures[2] = fluidTarget(512, 512, true);
     fluid.setGridSize(128, 128);
     fluid.setInkTextures(fluidTextures[0], fluidTextures[1], fluidTextures[2]);
     // The demo's splat size, as the end fluid has it: without it the fluid's
@@ -121,8 +125,8 @@ void moDemoScene::setupScreenEffects() {
 
 void moDemoScene::setupEndScreen() {
     endTextures[0] = loadedTexture("./media/textures/white.jpg");
-    endTextures[1] = fluidTarget(1024, 768);
-    endTextures[2] = fluidTarget(1024, 768);
+    endTextures[1] = fluidTarget(1024, 768, false);
+    endTextures[2] = fluidTarget(1024, 768, false);
     endFluid.setGridSize(128, 128);
     endFluid.setInkTextures(endTextures[0], endTextures[1], endTextures[2]);
     endFluid.setImpulseRadius(0.005f);
