@@ -166,6 +166,7 @@ TEST_F(TextureTest, RenderTargetsHaveTheConfiguredScreenSize) {
     EXPECT_EQ(target->getSurface()->getHeight(), 24);
     EXPECT_EQ(target->getSurface()->getFormat(), D3DFMT_A16B16G16R16F);
     EXPECT_EQ(target->getTexture()->getUsage() & D3DUSAGE_RENDERTARGET, D3DUSAGE_RENDERTARGET);
+    EXPECT_EQ(target->getTexture()->GetLevelCount(), 1); // passes draw level 0 only
     EXPECT_EQ(textureManager.size(), before + 1);
 
     LogCapture log;
